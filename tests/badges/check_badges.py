@@ -233,7 +233,7 @@ def check_picture(text: str, badge: str, variant: str) -> list[str]:
     if dict(group.attrib) != want_group:
         faults.append(f"group attributes {dict(group.attrib)} are not {want_group}")
     for el in root.iter():
-        if (el.text or "").strip() and el is not title or (el.tail or "").strip():
+        if ((el.text or "").strip() and el is not title) or (el.tail or "").strip():
             faults.append(f"stray text in <{el.tag.removeprefix(NS)}>")
 
     counts = {"path": 0, "circle": 0}
@@ -243,7 +243,7 @@ def check_picture(text: str, badge: str, variant: str) -> list[str]:
             tag = el.tag.removeprefix(NS)
             if tag == "g":
                 if set(el.attrib) != {"transform"}:
-                    faults.append("a nested group carries a transform and nothing else")
+                    faults.append("a nested group may carry a transform and nothing else")
                     continue
                 try:
                     walk(el, matrix_mul(matrix, parse_transform(el.get("transform"))))
