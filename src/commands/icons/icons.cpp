@@ -114,16 +114,18 @@ core::Result<std::string, IconError> crop_project_icon(const std::string& path, 
     if (!(input.sw > 0) || !(input.sh > 0)) return core::Err{IconError{IconError::Kind::InvalidCrop, {}}};
     auto img = SourceImage::open(path);
     if (!img) return core::Err{IconError::image(img.error())};
-    const double w = img->width(), h = img->height();
+    return png_data_url(*img, clamp_crop(input, img->width(), img->height()), kIconSide, kIconSide);
+}
+
+Region clamp_crop(const CropInput& input, uint32_t width, uint32_t height) {
+    const double w = width, h = height;
     // Origin clamped first, then the size limited to the room left of it.
-    const double x = std::clamp(input.sx, 0.0, std::max(w - 1, 0.0));
-    const double y = std::clamp(input.sy, 0.0, std::max(h - 1, 0.0));
     Region r;
-    r.x = to_u32(x);
-    r.y = to_u32(y);
+    r.x = to_u32(std::clamp(input.sx, 0.0, std::max(w - 1, 0.0)));
+    r.y = to_u32(std::clamp(input.sy, 0.0, std::max(h - 1, 0.0)));
     r.width = to_u32(std::max(std::min(input.sw, w - r.x), 1.0));
     r.height = to_u32(std::max(std::min(input.sh, h - r.y), 1.0));
-    return png_data_url(*img, r, kIconSide, kIconSide);
+    return r;
 }
 
 }  // namespace commands::icons

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "commands/icons/image.hpp"
 #include "core/result.hpp"
 #include "json/decode.hpp"
 
@@ -49,6 +50,10 @@ std::optional<std::string> pick_project_icon(app::App& app);
 
 core::Result<IconPreview, IconError> load_project_icon_preview(const std::string& path);
 core::Result<std::string, IconError> crop_project_icon(const std::string& path, const CropInput& input);
+
+// The crop region fitted into a width × height picture: at least one pixel,
+// fractions truncated.
+Region clamp_crop(const CropInput& input, uint32_t width, uint32_t height);
 
 // A file URL (empty or local host) as a path; nullopt for any other URL.
 // Anything without a scheme is taken as a path already.

@@ -1,6 +1,7 @@
 #include "commands/icons/image.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vips/vips8>
 
@@ -36,7 +37,8 @@ std::string vips_text(const vips::VError& e) {
     std::string text = core::trim(e.what());
     for (char& c : text)
         if (c == '\n') c = ' ';
-    return text.empty() ? "image codec error" : text;
+    // Some loaders only warn and leave the error buffer empty.
+    return text.empty() ? "unsupported or corrupt image data" : text;
 }
 
 std::string lower_extension(const std::string& path) {
@@ -54,7 +56,10 @@ std::optional<std::string> check_readable(const std::string& path) {
         int err = errno;
         return fmt::format("{} (os error {})", std::strerror(err), err);
     }
+    struct stat st {};
+    bool dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     ::close(fd);
+    if (dir) return fmt::format("{} (os error {})", std::strerror(EISDIR), EISDIR);
     return std::nullopt;
 }
 
