@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "commands/icons/icons.hpp"
+#include "commands/icons/lanczos.hpp"
 #include "support/core_app.hpp"
 #include "support/temp_dir.hpp"
 
@@ -251,6 +252,29 @@ TEST_F(Icons, PickerAnswersBecomePaths) {
     ASSERT_EQ(a.platform.last_filters.size(), 1u);
     EXPECT_EQ(a.platform.last_filters[0].name, "图片");
     EXPECT_EQ(a.platform.last_filters[0].extensions, (std::vector<std::string>{"png", "jpg", "jpeg"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lanczos3, SameSizeIsIdentityAndFineDetailAveragesOut) {
+    using commands::icons::PixelView;
+    std::vector<uint8_t> checker(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) checker[y * 16 + x] = (x + y) % 2 ? 250 : 10;
+    PixelView<uint8_t> in{checker.data(), 16, 16, 1};
+    EXPECT_EQ(commands::icons::resize_lanczos3(in, 16, 16).data, checker);
+
+    auto small = commands::icons::resize_lanczos3(in, 4, 4);
+    ASSERT_EQ(small.data.size(), 16u);
+    for (uint8_t v : small.data) EXPECT_NEAR(v, 130, 3);
+
+    std::vector<uint16_t> ramp = {0, 65535};
+    auto wide = commands::icons::resize_lanczos3(PixelView<uint16_t>{ramp.data(), 2, 1, 1}, 8, 1);
+    EXPECT_EQ(wide.data.front(), 0);  // ringing below zero is clamped
+    EXPECT_EQ(wide.data.back(), 65535);
+    EXPECT_TRUE(std::is_sorted(wide.data.begin(), wide.data.end()));
 }
 
 }  // namespace

@@ -64,17 +64,6 @@ std::optional<std::string> check_readable(const std::string& path) {
 }
 
 template <class Sample>
-Pixels<Sample> read_pixels(const vips::VImage& img) {
-    size_t size = 0;
-    void* mem = img.write_to_memory(&size);
-    Pixels<Sample> px{static_cast<uint32_t>(img.width()), static_cast<uint32_t>(img.height()),
-                      static_cast<uint32_t>(img.bands()), {}};
-    px.data.assign(static_cast<Sample*>(mem), static_cast<Sample*>(mem) + size / sizeof(Sample));
-    g_free(mem);
-    return px;
-}
-
-template <class Sample>
 std::string encode_png(const Pixels<Sample>& px) {
     constexpr bool kWide = sizeof(Sample) == 2;
     VipsInterpretation interp = px.bands < 3 ? (kWide ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W)
@@ -90,9 +79,18 @@ std::string encode_png(const Pixels<Sample>& px) {
     return out;
 }
 
+struct GFree {
+    void operator()(void* p) const { g_free(p); }
+};
+
+// Decodes the region into memory once and filters it from there.
 template <class Sample>
 std::string resize_to_png(const vips::VImage& region, uint32_t w, uint32_t h) {
-    return encode_png(resize_lanczos3(read_pixels<Sample>(region), w, h));
+    size_t size = 0;
+    std::unique_ptr<void, GFree> mem(region.write_to_memory(&size));
+    PixelView<Sample> view{static_cast<const Sample*>(mem.get()), static_cast<uint32_t>(region.width()),
+                           static_cast<uint32_t>(region.height()), static_cast<uint32_t>(region.bands())};
+    return encode_png(resize_lanczos3(view, w, h));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ std::vector<Taps> taps_for(uint32_t from, uint32_t to) {
 }
 
 template <class Sample>
-Pixels<Sample> resize(const Pixels<Sample>& in, uint32_t width, uint32_t height) {
+Pixels<Sample> resize(PixelView<Sample> in, uint32_t width, uint32_t height) {
     const uint32_t bands = in.bands;
     // Rows first into a float buffer of the source width.
     auto rows = taps_for(in.height, height);
@@ -90,10 +90,10 @@ Pixels<Sample> resize(const Pixels<Sample>& in, uint32_t width, uint32_t height)
 
 }  // namespace
 
-Pixels<uint8_t> resize_lanczos3(const Pixels<uint8_t>& in, uint32_t width, uint32_t height) {
+Pixels<uint8_t> resize_lanczos3(PixelView<uint8_t> in, uint32_t width, uint32_t height) {
     return resize(in, width, height);
 }
-Pixels<uint16_t> resize_lanczos3(const Pixels<uint16_t>& in, uint32_t width, uint32_t height) {
+Pixels<uint16_t> resize_lanczos3(PixelView<uint16_t> in, uint32_t width, uint32_t height) {
     return resize(in, width, height);
 }
 

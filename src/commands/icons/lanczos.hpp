@@ -14,7 +14,16 @@ struct Pixels {
     std::vector<Sample> data;  // row-major, bands interleaved
 };
 
-Pixels<uint8_t> resize_lanczos3(const Pixels<uint8_t>& in, uint32_t width, uint32_t height);
-Pixels<uint16_t> resize_lanczos3(const Pixels<uint16_t>& in, uint32_t width, uint32_t height);
+// Samples owned elsewhere, laid out as in Pixels.
+template <class Sample>
+struct PixelView {
+    const Sample* data = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bands = 0;
+};
+
+Pixels<uint8_t> resize_lanczos3(PixelView<uint8_t> in, uint32_t width, uint32_t height);
+Pixels<uint16_t> resize_lanczos3(PixelView<uint16_t> in, uint32_t width, uint32_t height);
 
 }  // namespace commands::icons
