@@ -94,6 +94,9 @@ core::Result<Response, HttpError> perform(const Request& req) {
         easy.set(CURLOPT_LOW_SPEED_TIME, 30L);
     }
     bool credentialed = req.basic || req.bearer;
+    for (const auto& h : req.headers)
+        credentialed = credentialed || curl_strequal(h.first.c_str(), "Authorization") ||
+                       curl_strequal(h.first.c_str(), "x-api-key") || curl_strequal(h.first.c_str(), "Cookie");
     easy.set(CURLOPT_FOLLOWLOCATION, req.follow_redirects && !credentialed ? 1L : 0L);
     if (req.basic) {
         easy.set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));

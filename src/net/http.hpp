@@ -29,7 +29,8 @@ struct Request {
     std::chrono::milliseconds timeout{0};
     // Abort a transfer that stays below 1 KiB/s for 30 s (long transfers).
     bool abort_when_slow = false;
-    // Followed only on requests without credentials.
+    // Followed only on requests without credentials (auth fields, or an
+    // Authorization, x-api-key or Cookie header).
     bool follow_redirects = false;
     // Set from another thread to abort the transfer.
     const std::atomic<bool>* cancel = nullptr;

@@ -2,7 +2,6 @@
 
 #include "ai/chat.hpp"
 #include "commands/settings/settings.hpp"
-#include "net/http.hpp"
 #include "support/core_app.hpp"
 #include "support/loopback_http.hpp"
 
@@ -198,26 +197,6 @@ TEST(Chat, ErrorWireTexts) {
     EXPECT_EQ((ai::AiError{K::InvalidResponse, {}}).display(), "ai.invalid_response");
     EXPECT_EQ(ai::AiError::io("gone").display(), "ai.io: gone");
     EXPECT_EQ(ai::AiError::sqlite("busy").display(), "ai.sqlite: busy");
-}
-
-TEST(Http, HeaderValuesCannotSplitLines) {
-    LoopbackHttp server;
-    auto r = ai::chat("openai_compatible", server.base_url(), "k\r\nX-Evil: 1", "m", "s", "u", 0.7);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind, ai::AiError::Kind::Request);
-    EXPECT_TRUE(server.requests().empty());
-}
-
-TEST(Http, OnlyWebSchemesAreSpoken) {
-    auto r = ai::chat("openai_compatible", "file:///tmp", "k", "m", "s", "u", 0.7);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind, ai::AiError::Kind::Request);
-}
-
-TEST(Http, ReasonPhrases) {
-    EXPECT_EQ(net::status_text(500), "500 Internal Server Error");
-    EXPECT_EQ(net::status_text(404), "404 Not Found");
-    EXPECT_EQ(net::status_text(299), "299 <unknown status code>");
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct ScriptedReply {
     std::string reason = "OK";
     std::string body = "{}";
     std::string content_type = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 class LoopbackHttp {
@@ -139,6 +140,7 @@ private:
         }
         std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason + "\r\n";
         out += "Content-Type: " + r.content_type + "\r\n";
+        for (const auto& [name, value] : r.headers) out += name + ": " + value + "\r\n";
         out += "Content-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body;
         for (size_t sent = 0; sent < out.size();) {
             ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
