@@ -1,9 +1,10 @@
 #include "app/command_table.hpp"
+#include "commands/backup/register.hpp"
 
 namespace app {
 
 void register_all(Router& r) {
-    (void)r;
+    commands::backup::register_backup_commands(r);
 }
 
 }  // namespace app
