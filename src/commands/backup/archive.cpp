@@ -73,7 +73,7 @@ core::Result<BackupData, BackupError> parse_backup(const std::string& path, cons
     } catch (const std::system_error& e) {
         return core::Err{BackupError::io(e.code())};
     } catch (const zipio::TooLarge&) {
-        return core::Err{BackupError::invalid(fmt::format("data.json 超过 {} MiB 上限", limits.document_bytes >> 20))};
+        return core::Err{BackupError::invalid(fmt::format("data.json 超过 {} 字节的上限", limits.document_bytes))};
     } catch (const zipio::ReadError& e) {
         return core::Err{BackupError::io(e.what())};
     } catch (const zipio::Error& e) {
