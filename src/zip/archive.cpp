@@ -1,5 +1,6 @@
 #include "zip/archive.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -121,7 +122,10 @@ uint64_t Reader::size() const { return static_cast<uint64_t>(zip_get_num_entries
 std::optional<Reader::Member> Reader::open_member(uint64_t index) const {
     zip_file_t* f = zip_fopen_index(archive_, index, 0);
     if (!f) return std::nullopt;
-    return Member(f);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    uint64_t claimed = zip_stat_index(archive_, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    return Member(f, claimed);
 }
 
 Reader::Member::~Member() {
@@ -131,6 +135,7 @@ Reader::Member::~Member() {
 std::string Reader::Member::read_all(size_t limit) {
     auto* f = static_cast<zip_file_t*>(file_);
     std::string out;
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(claimed_, limit)));
     char chunk[64 * 1024];
     while (true) {
         zip_int64_t n = zip_fread(f, chunk, sizeof chunk);

@@ -91,7 +91,7 @@ private:
 
 class Reader::Member {
 public:
-    Member(Member&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
+    Member(Member&& other) noexcept : file_(other.file_), claimed_(other.claimed_) { other.file_ = nullptr; }
     Member(const Member&) = delete;
     Member& operator=(const Member&) = delete;
     ~Member();
@@ -103,8 +103,9 @@ public:
 
 private:
     friend class Reader;
-    explicit Member(void* file) : file_(file) {}
+    Member(void* file, uint64_t claimed) : file_(file), claimed_(claimed) {}
     void* file_;
+    uint64_t claimed_;  // the size the headers claim: a hint, never trusted
 };
 
 }  // namespace zipio

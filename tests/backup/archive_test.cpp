@@ -124,19 +124,25 @@ TEST(BackupArchive, HostileDocumentsAreRefusedWithinTheLimits) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "不是有效的备份文件: data.json 超过 65536 字节的上限");
 
-    // A document of many tiny values is refused before its tree is built.
+    // A well-formed document of many values is read without a tree; a broken
+    // one is refused before its tree is built.
     std::string many = R"({"version":1,"exportedAt":"x","projects":[],"tasks":[],"settings":[],)"
                        R"("analysisReports":[],"aiLogs":[],"pad":[0)";
     for (int i = 0; i < 10000; ++i) many += ",0";
     many += "]}";
-    write_file(dir.path() / "many.zip", make_zip({{"data.json", many}}));
     ReadLimits few;
     few.document_values = 5000;
+    write_file(dir.path() / "many.zip", make_zip({{"data.json", many}}));
     r = parse_backup((dir.path() / "many.zip").string(), few);
+    EXPECT_TRUE(r) << r.error().display();
+    write_file(dir.path() / "many-broken.zip", make_zip({{"data.json", many + "x"}}));
+    r = parse_backup((dir.path() / "many-broken.zip").string(), few);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "不是有效的备份文件: data.json 超过 5000 个值的上限");
-    r = parse_backup((dir.path() / "many.zip").string());
-    EXPECT_TRUE(r) << r.error().display();
+    r = parse_backup((dir.path() / "many-broken.zip").string());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(),
+              "不是有效的备份文件: trailing characters at line 1 column " + std::to_string(many.size() + 1));
 }
 
 }  // namespace

@@ -98,6 +98,10 @@ TEST(BackupDocument, StoreRoundTripsFieldForField) {
     EXPECT_EQ(text.find("sk-secret-key"), std::string::npos);
     EXPECT_EQ(text.find("dav-secret"), std::string::npos);
     EXPECT_EQ(write_document(read_document(text)), text);
+    // Exports take the fast path.
+    auto fast = read_document_fast(text);
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(write_document(*fast), text);
 }
 
 // A document in one line whose `{}` is replaced by the given members.
@@ -166,6 +170,21 @@ TEST(BackupDocument, ReaderRefusesWithTheReaderTexts) {
         {doc(R"(,"profile":[{"Email":"e","updated_at":"u"}])"), "missing field `email`"},
         {doc(R"(,"profile":[{"email":"e","updated_at":"u","nickname":null}])"), nullptr},
         {std::string(200, '[') + std::string(200, ']'), "recursion limit exceeded"},
+        {doc(R"(,"x":)" + std::string(110, '[') + std::string(110, ']')), nullptr},
+        {doc(R"(,"x":)" + std::string(130, '[') + std::string(130, ']')), "recursion limit exceeded"},
+        {doc(R"(,"x":{"projects":1,"projects":2,"a":[{"version":"z"}]})"), nullptr},
+        {R"({"version":-1,"exportedAt":"x","projects":[],"tasks":[],"settings":[],"analysisReports":[],"aiLogs":[]})",
+         nullptr},
+        {doc("", "[{" + kProject + R"(,"priority":9223372036854775808}])"),
+         "invalid value: integer `9223372036854775808`, expected i64"},
+        {doc("", "[{" + kProject + R"(,"priority":-9223372036854775809}])"), "invalid type: floating point"},
+        {doc(R"(,"aiPersonalization":[{"email":"e\u0000\/\ud83d\ude00","enabled":-0,"role":"","goals":"",)"
+             R"("tone":"","focus":"","temperature":7e-1,"updated_at":"u"}])"),
+         nullptr},
+        {doc(R"(,"aiPersonalization":[{"email":"e","enabled":0,"role":"","goals":"","tone":"","focus":"",)"
+             R"("temperature":1e999,"updated_at":"u"}])"),
+         "number out of range"},
+        {doc(R"(,"profile":[{"email":"\ud83d","updated_at":"u"}])"), "lone leading surrogate"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -175,6 +194,11 @@ TEST(BackupDocument, ReaderRefusesWithTheReaderTexts) {
         } catch (const json::Error& e) {
             if (!c.error) ADD_FAILURE() << e.what();
             else EXPECT_THAT(e.what(), StartsWith(c.error));
+        }
+        // The fast reader takes only what the tree reader takes, with the same values.
+        if (auto fast = read_document_fast(c.text)) {
+            EXPECT_EQ(c.error, nullptr);
+            EXPECT_EQ(write_document(*fast), write_document(json::decode<BackupData>(json::parse(c.text))));
         }
     }
 }

@@ -80,13 +80,9 @@ core::Result<BackupData, BackupError> parse_backup(const std::string& path, cons
         return core::Err{BackupError::zip(e.what())};
     }
     if (!valid_utf8(text)) return core::Err{BackupError::io("stream did not contain valid UTF-8")};
-    // The parsed tree takes far more memory than the text; refuse a text
-    // whose tree would not fit before building it.
-    if (count_values(text) > limits.document_values)
-        return core::Err{BackupError::invalid(fmt::format("data.json 超过 {} 个值的上限", limits.document_values))};
     BackupData doc;
     try {
-        doc = read_document(text);
+        doc = read_document(text, limits.document_values);
     } catch (const json::Error& e) {
         return core::Err{BackupError::invalid(e.what())};
     }

@@ -17,9 +17,9 @@
 namespace commands::backup {
 
 // A backup file is untrusted: these bound what reading one may cost,
-// whatever its headers claim. A parsed value takes up to ~256 bytes, so the
-// value limit keeps the document's tree near 1 GiB at most; a real store of
-// 100,000 tasks has about 1.1 million.
+// whatever its headers claim. A document the fast reader cannot take is
+// parsed into a tree of up to ~256 bytes per value; the value limit keeps
+// that tree near 1 GiB at most (a store of 100,000 tasks has 1.1 million).
 struct ReadLimits {
     size_t document_bytes = 256u << 20;
     size_t document_values = 4'000'000;

@@ -7,10 +7,20 @@
 namespace commands::backup {
 namespace {
 
+// Counts what a writer would append, so the text is allocated once.
+struct Measure {
+    size_t size = 0;
+    void operator+=(char) { ++size; }
+    void operator+=(std::string_view s) { size += s.size(); }
+    void append(const char*, size_t n) { size += n; }
+    void append(size_t n, char) { size += n; }
+};
+
 // Writes records through the same field lists the reader uses.
+template <class Out>
 class DocWriter {
 public:
-    explicit DocWriter(std::string& out) : out_(out) {}
+    explicit DocWriter(Out& out) : out_(out) {}
 
     template <class T>
     void req(std::string_view key, const T& v) {
@@ -21,7 +31,7 @@ public:
     void opt(std::string_view key, const std::optional<T>& v) {
         begin_member(key);
         if (v) value(*v);
-        else out_ += "null";
+        else out_ += std::string_view("null");
     }
     template <class T>
     void def(std::string_view key, const T& v) {
@@ -50,25 +60,25 @@ private:
         first_ = false;
         newline();
         string(key);
-        out_ += ": ";
+        out_ += std::string_view(": ");
     }
 
     void value(const std::string& s) { string(s); }
-    void value(int64_t v) { fmt::format_to(std::back_inserter(out_), "{}", v); }
-    void value(int32_t v) { fmt::format_to(std::back_inserter(out_), "{}", v); }
+    void value(int64_t v) { out_ += std::string_view(fmt::format_int(v).c_str()); }
+    void value(int32_t v) { out_ += std::string_view(fmt::format_int(v).c_str()); }
     void value(double v) {
         if (!std::isfinite(v)) {
-            out_ += "null";  // JSON has no such number
+            out_ += std::string_view("null");  // JSON has no such number
             return;
         }
         std::string s = fmt::format("{}", v);
         if (s.find_first_of(".e") == std::string::npos) s += ".0";
-        out_ += s;
+        out_ += std::string_view(s);
     }
     template <class T>
     void value(const std::vector<T>& list) {
         if (list.empty()) {
-            out_ += "[]";
+            out_ += std::string_view("[]");
             return;
         }
         out_ += '[';
@@ -86,22 +96,28 @@ private:
 
     void string(std::string_view s) {
         out_ += '"';
-        for (char c : s) {
-            auto u = static_cast<unsigned char>(c);
-            if (c == '"') out_ += "\\\"";
-            else if (c == '\\') out_ += "\\\\";
-            else if (u >= 0x20) out_ += c;
-            else if (c == '\b') out_ += "\\b";
-            else if (c == '\f') out_ += "\\f";
-            else if (c == '\n') out_ += "\\n";
-            else if (c == '\r') out_ += "\\r";
-            else if (c == '\t') out_ += "\\t";
-            else fmt::format_to(std::back_inserter(out_), "\\u{:04x}", u);
+        size_t plain = 0;  // start of the run not yet copied
+        for (size_t i = 0; i < s.size(); ++i) {
+            auto u = static_cast<unsigned char>(s[i]);
+            if (u >= 0x20 && u != '"' && u != '\\') continue;
+            out_.append(s.data() + plain, i - plain);
+            plain = i + 1;
+            switch (u) {
+                case '"': out_ += std::string_view("\\\""); break;
+                case '\\': out_ += std::string_view("\\\\"); break;
+                case '\b': out_ += std::string_view("\\b"); break;
+                case '\f': out_ += std::string_view("\\f"); break;
+                case '\n': out_ += std::string_view("\\n"); break;
+                case '\r': out_ += std::string_view("\\r"); break;
+                case '\t': out_ += std::string_view("\\t"); break;
+                default: out_ += std::string_view(fmt::format("\\u{:04x}", u));
+            }
         }
+        out_.append(s.data() + plain, s.size() - plain);
         out_ += '"';
     }
 
-    std::string& out_;
+    Out& out_;
     int depth_ = 0;
     bool first_ = true;
 };
@@ -117,12 +133,19 @@ void each_member(BackupData& d, F&& f) {
 }  // namespace
 
 std::string write_document(const BackupData& doc) {
+    Measure size;
+    DocWriter<Measure>(size).record(doc);
     std::string out;
-    DocWriter(out).record(doc);
+    out.reserve(size.size);
+    DocWriter<std::string>(out).record(doc);
     return out;
 }
 
-BackupData read_document(std::string_view text) { return json::decode<BackupData>(json::parse(text)); }
+BackupData read_document(std::string_view text, size_t max_tree_values) {
+    if (auto doc = read_document_fast(text)) return std::move(*doc);
+    if (count_values(text) > max_tree_values) throw json::Error(fmt::format("data.json 超过 {} 个值的上限", max_tree_values));
+    return json::decode<BackupData>(json::parse(text));
+}
 
 size_t count_values(std::string_view text) {
     size_t n = 1;

@@ -1,6 +1,8 @@
 #pragma once
 // The backup document data.json: written indented from the table rows,
 // read back strictly (object or array form of every record).
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +16,14 @@ namespace commands::backup {
 std::string write_document(const BackupData& doc);
 
 // Parses and decodes a document; throws json::Error with the reader's text
-// and position. The version is not checked here.
-BackupData read_document(std::string_view text);
+// and position. The version is not checked here. A document that the fast
+// reader cannot take is parsed into a tree first, which is refused when it
+// would hold more than `max_tree_values` values (json::Error too).
+BackupData read_document(std::string_view text, size_t max_tree_values = SIZE_MAX);
+
+// The same documents as read_document, without building a tree; nullopt for
+// anything it does not read plainly (errors included).
+std::optional<BackupData> read_document_fast(std::string_view text);
 
 // The number of array elements and object members in a text (plus one),
 // counted without parsing, so that a document whose tree would not fit in

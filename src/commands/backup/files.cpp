@@ -23,7 +23,10 @@ struct Fd {
 }  // namespace
 
 std::error_code write_file_atomic(const std::filesystem::path& target, std::string_view data) {
-    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".tmp-XXXXXX";
+    std::string tmpl = (target.parent_path() / name).string();
     Fd f{::mkostemp(tmpl.data(), O_CLOEXEC)};  // created 0600
     if (f.fd < 0) return last_error();
     auto fail = [&] {
