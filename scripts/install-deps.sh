@@ -10,7 +10,7 @@ packages=(
   libargon2-dev libvips-dev uuid-dev libfmt-dev libspdlog-dev libboost-dev
   libhowardhinnant-date-dev libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libglib2.0-bin
-  xvfb xauth dbus dbus-x11 webkit2gtk-driver
+  xvfb xauth dbus dbus-x11 webkit2gtk-driver x11-utils python3
   chromium fonts-noto-cjk fonts-noto-color-emoji
   rclone minisign
   nodejs npm

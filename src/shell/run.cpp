@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <spdlog/spdlog.h>
 #include <thread>
 
@@ -36,12 +38,15 @@ void join_workers(Shell& s) {
     joiner.join();
 }
 
-void restart(Shell& s, char** argv) {
+// Starts the program again in this process, with the arguments it had.
+void restart(const std::vector<std::string>& args) {
     const char* appimage = std::getenv("APPIMAGE");
     std::string program = appimage && *appimage ? appimage : "/proc/self/exe";
-    execv(program.c_str(), argv);
-    spdlog::error("restart failed: cannot start {}", program);
-    (void)s;
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    spdlog::error("restart failed: cannot start {}: {}", program, std::strerror(errno));
 }
 
 }  // namespace
@@ -58,6 +63,9 @@ int run(int argc, char** argv) {
         if (std::string_view(argv[i]) == "--automation") s.automation = true;
     }
     s.app.pool = &s.pool;
+    // Caught from the start; handled once the main loop runs.
+    g_unix_signal_add(SIGTERM, on_signal, &s);
+    g_unix_signal_add(SIGINT, on_signal, &s);
 
     std::string forward_error;
     switch (claim_single_instance(s, forward_error)) {
@@ -83,16 +91,18 @@ int run(int argc, char** argv) {
     }
     load_page(s);
 
-    g_unix_signal_add(SIGTERM, on_signal, &s);
-    g_unix_signal_add(SIGINT, on_signal, &s);
     gtk_main();
 
     join_workers(s);
     release_single_instance();
     if (s.view) gtk_widget_destroy(s.window);
     bool again = s.restart_requested;
+    std::vector<std::string> args = s.args;
     g_shell = nullptr;
-    if (again) restart(s, argv);
+    if (again) {
+        restart(args);
+        return 1;
+    }
     return 0;
 }
 

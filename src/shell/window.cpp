@@ -81,6 +81,9 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the window is destroyed after the workers stop
 }
 
+// The page or an automation session closed the view: the program ends.
+void on_view_close(WebKitWebView*, gpointer data) { close_program(*static_cast<Shell*>(data)); }
+
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
     return static_cast<Shell*>(data)->view;
 }
@@ -149,6 +152,7 @@ void create_window(Shell& s) {
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     g_signal_connect(s.view, "decide-policy", G_CALLBACK(on_decide_policy), &s);
+    g_signal_connect(s.view, "close", G_CALLBACK(on_view_close), &s);
 
     s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(s.window), w.title.c_str());

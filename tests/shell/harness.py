@@ -69,6 +69,12 @@ class Desktop:
         self.env.pop("WAYLAND_DISPLAY", None)
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
 
+    def instance_running(self):
+        r = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                            "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                            "com.tallyloom.vel.SingleInstance"], env=self.env, capture_output=True, text=True)
+        return "true" in r.stdout
+
     def path(self, *parts):
         return os.path.join(self.root, *parts)
 
@@ -166,6 +172,10 @@ class Window:
             self._call("DELETE", "/session/" + self.session, timeout=30)
         except Exception:
             pass
+        # The program has ended once it gives up its single-instance name.
+        deadline = time.time() + 30
+        while self.desktop.instance_running() and time.time() < deadline:
+            time.sleep(0.1)
         self.driver.send_signal(signal.SIGTERM)
         try:
             self.driver.wait(10)

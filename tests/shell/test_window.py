@@ -207,25 +207,30 @@ class StartTest(unittest.TestCase):
                       "file is not a database", err)
 
     def start(self, *args, env=None):
+        self.out = open(self.desktop.path("program-%d.log" % time.monotonic_ns()), "w+")
         return subprocess.Popen([harness.PROGRAM, *args], env=env or self.desktop.env,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                                stdout=self.out, stderr=subprocess.STDOUT, text=True)
+
+    def wait_for_output(self, p, text, timeout=60):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            with open(self.out.name) as f:
+                if text in f.read():
+                    return
+            self.assertIsNone(p.poll(), "the program ended early")
+            time.sleep(0.1)
+        self.fail("the program never printed " + text)
 
     def stop(self, p):
         p.send_signal(signal.SIGTERM)
-        out, _ = p.communicate(timeout=30)
-        return p.returncode, out
-
-    def name_owned(self):
-        r = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                            "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
-                            "com.tallyloom.vel.SingleInstance"], env=self.desktop.env, capture_output=True,
-                           text=True)
-        return "true" in r.stdout
+        p.wait(timeout=30)
+        with open(self.out.name) as f:
+            return p.returncode, f.read()
 
     def test_second_start_forwards_and_exits(self):
         first = self.start()
         deadline = time.time() + 30
-        while not self.name_owned():
+        while not self.desktop.instance_running():
             self.assertLess(time.time(), deadline, "the first start never took the bus name")
             self.assertIsNone(first.poll())
             time.sleep(0.1)
@@ -235,7 +240,7 @@ class StartTest(unittest.TestCase):
         second = subprocess.run([harness.PROGRAM, "tallyloom://signin?tt=abc", "other"], env=env,
                                 capture_output=True, text=True, timeout=30)
         self.assertEqual(second.returncode, 0, second.stderr)
-        time.sleep(0.5)
+        self.wait_for_output(first, "second start forwarded")
         rc, out = self.stop(first)
         self.assertEqual(rc, 0)
         self.assertIn("single-instance: second start forwarded 3 arguments", out)
@@ -249,11 +254,36 @@ class StartTest(unittest.TestCase):
             with self.subTest(address):
                 env = dict(self.desktop.env, DBUS_SESSION_BUS_ADDRESS=address)
                 p = self.start(env=env)
-                time.sleep(3)
+                self.wait_for_output(p, text)
+                time.sleep(1)
                 self.assertIsNone(p.poll(), "the program ended early")
                 rc, out = self.stop(p)
                 self.assertEqual(rc, 0)
                 self.assertIn(text, out)
+
+
+class ColorSchemeTest(unittest.TestCase):
+    def test_the_page_follows_the_desktop_preference(self):
+        desktop = harness.Desktop()
+        portal = subprocess.Popen([os.environ["TALLY_FAKE_PORTAL"], "1"], env=desktop.env, text=True,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        win = None
+        try:
+            self.assertEqual(portal.stdout.readline().strip(), "ready")
+            win = harness.Window(desktop)
+            dark = "return matchMedia('(prefers-color-scheme: dark)').matches"
+            win.wait_for(dark, timeout=15)
+            for scheme, want in (("2", False), ("1", True), ("0", False)):
+                portal.stdin.write(scheme + "\n")
+                portal.stdin.flush()
+                win.wait_for("return matchMedia('(prefers-color-scheme: dark)').matches === %s"
+                             % ("true" if want else "false"), timeout=15)
+        finally:
+            if win:
+                win.close()
+            portal.terminate()
+            portal.wait()
+            desktop.close()
 
 
 if __name__ == "__main__":
