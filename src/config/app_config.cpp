@@ -86,7 +86,8 @@ bool opener_scope_allows(std::string_view url) {
 std::string single_instance_bus_name() { return std::string(kIdentifier) + ".SingleInstance"; }
 
 std::string single_instance_object_path() {
-    std::string path = "/" + single_instance_bus_name();
+    std::string path(1, '/');
+    path += single_instance_bus_name();
     for (char& c : path) {
         if (c == '.') c = '/';
         else if (c == '-') c = '_';
