@@ -50,7 +50,7 @@ struct Shell {
     WebKitWebContext* web_context = nullptr;
 
     ShellPlatform platform;
-    app::App app{platform, nullptr, nullptr, {}, nullptr};
+    app::App app{platform};
     app::CoreState core_state;
     // Runs the synchronous commands one at a time, in the order sent.
     boost::asio::thread_pool core_thread{1};

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/atomic_file.hpp"
+#include "net/http.hpp"
 #include "updater/minisign.hpp"
 
 namespace updater {
@@ -40,8 +41,9 @@ size_t on_data(char* ptr, size_t size, size_t n, void* user) {
     return len;
 }
 
-// GET `url`; the status code and body, or the transport error.
-core::Result<long, std::string> http_get(const std::string& url, Transfer& t, bool long_transfer) {
+// GET `url` streaming the body through `t` (net::perform reads whole
+// replies and has no progress); the status code or the transport error.
+core::Result<long, std::string> download(const std::string& url, Transfer& t) {
     std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
     if (!curl) return Err(std::string("could not start an HTTP request"));
     t.curl = curl.get();
@@ -51,12 +53,10 @@ core::Result<long, std::string> http_get(const std::string& url, Transfer& t, bo
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 15L);
     curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, "TallyLoom-Vel-updater");
-    if (long_transfer) {
-        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1024L);
-        curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 30L);
-    } else {
-        curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 60L);
-    }
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1024L);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 30L);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_data);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &t);
     CURLcode rc = curl_easy_perform(curl.get());
@@ -108,20 +108,23 @@ core::Result<std::optional<Update>, std::string> read_manifest(const Settings& s
 core::Result<std::optional<Update>, std::string> check(const Settings& s) {
     std::string last_error = "no update endpoint is configured";
     for (const auto& endpoint : s.endpoints) {
-        Transfer t;
-        auto status = http_get(endpoint, t, false);
-        if (!status) {
-            last_error = fmt::format("could not fetch the update manifest: {}", status.error());
+        net::Request req;
+        req.url = endpoint;
+        req.timeout = std::chrono::seconds(60);
+        req.follow_redirects = true;
+        auto r = net::perform(req);
+        if (!r) {
+            last_error = fmt::format("could not fetch the update manifest: {}", r.error().text);
             spdlog::warn("updater: {}", last_error);
             continue;
         }
-        if (*status == 204) return std::optional<Update>{};
-        if (*status < 200 || *status >= 300) {
-            last_error = fmt::format("the update server answered with status {}", *status);
+        if (r->status == 204) return std::optional<Update>{};
+        if (r->status < 200 || r->status >= 300) {
+            last_error = fmt::format("the update server answered with status {}", r->status);
             spdlog::warn("updater: {}", last_error);
             continue;
         }
-        return read_manifest(s, t.body);
+        return read_manifest(s, r->body);
     }
     return Err(last_error);
 }
@@ -133,7 +136,7 @@ core::Result<core::Unit, std::string> download_and_install(const Update& u, cons
     if (!key) return Err(key.error());
     Transfer t;
     t.events = &events;
-    auto status = http_get(u.url, t, true);
+    auto status = download(u.url, t);
     if (!status) return Err(fmt::format("could not download the update: {}", status.error()));
     if (*status < 200 || *status >= 300)
         return Err(fmt::format("the update download answered with status {}", *status));

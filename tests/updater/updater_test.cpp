@@ -57,15 +57,18 @@ protected:
             "' -x " + (d / "pkg.minisig").string());
         return base64(read_all(d / "pkg.minisig"));
     }
+    // Queues the manifest for the next check.
     void publish(const std::string& version, const std::string& signature) {
-        server.set("/pkg", {200, package});
         std::string manifest = R"({"version":")" + version + R"(","notes":"Fixes","pub_date":"2025-01-02T03:04:05Z",)" +
-                               R"("platforms":{"linux-x86_64":{"url":")" + server.url("/pkg") + R"(","signature":")" +
+                               R"("platforms":{"linux-x86_64":{"url":")" + server.base_url() + R"(/pkg","signature":")" +
                                signature + R"("}}})";
-        server.set("/latest.json", {200, manifest});
+        answer(200, manifest);
+    }
+    void answer(int status, std::string body) {
+        server.reply({status, status == 204 ? "No Content" : "OK", std::move(body), "application/json", {}});
     }
     updater::Settings settings(const std::string& key = "release") {
-        return {{server.url("/latest.json")}, pubkey(key), *updater::Version::parse("0.5.0-vel.1")};
+        return {{server.base_url() + "/latest.json"}, pubkey(key), *updater::Version::parse("0.5.0-vel.1")};
     }
 
     testing_support::TempDir tmp;
@@ -98,13 +101,13 @@ TEST_F(UpdaterTest, OffersOnlyANewerVersion) {
 }
 
 TEST_F(UpdaterTest, CheckFailuresAreReported) {
-    server.set("/latest.json", {204, ""});
+    answer(204, "");
     EXPECT_FALSE(updater::check(settings()).value().has_value());
-    server.set("/latest.json", {500, "oops"});
+    answer(500, "oops");
     EXPECT_EQ(updater::check(settings()).error(), "the update server answered with status 500");
-    server.set("/latest.json", {200, "{\"version\":\"banana\"}"});
+    answer(200, "{\"version\":\"banana\"}");
     EXPECT_EQ(updater::check(settings()).error(), "the update manifest's version banana is not a semantic version");
-    server.set("/latest.json", {200, R"({"version":"9.0.0","platforms":{"windows-x86_64":{}}})"});
+    answer(200, R"({"version":"9.0.0","platforms":{"windows-x86_64":{}}})");
     EXPECT_EQ(updater::check(settings()).error(), "the update manifest has no package for linux-x86_64");
 }
 
@@ -124,6 +127,7 @@ TEST_F(UpdaterTest, InstallsAVerifiedPackageWithOrderedProgress) {
         received += n;
     };
     ev.finished = [&] { log.push_back("Finished"); };
+    answer(200, package);
     auto r = updater::download_and_install(*u, pubkey("release"), installed, ev);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(log, (std::vector<std::string>{"Started", "Progress", "Finished"}));
@@ -160,6 +164,7 @@ TEST_F(UpdaterTest, RefusalsLeaveTheInstalledFileAlone) {
         publish("0.6.0", c.signature);
         auto u = updater::check(settings()).value();
         ASSERT_TRUE(u);
+        answer(200, package);
         auto r = updater::download_and_install(*u, pubkey("release"), installed, {});
         ASSERT_FALSE(r) << c.error_start;
         EXPECT_TRUE(r.error().starts_with(c.error_start)) << r.error();
