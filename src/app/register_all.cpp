@@ -1,9 +1,11 @@
 #include "app/command_table.hpp"
 
+#include "achievements/commands.hpp"
+
 namespace app {
 
 void register_all(Router& r) {
-    (void)r;
+    achievements::register_achievements_commands(r);
 }
 
 }  // namespace app
