@@ -321,7 +321,8 @@ void migrate_to(sqlite::Connection& conn, int target) {
 
 // Query indexes beside the numbered schema: the achievement statistics and
 // the period analysis read done tasks by value and by completion day from
-// these alone. Created when missing, so the schema version stays.
+// these alone. Created when missing, so the schema version stays; a newer
+// database than this program knows is left untouched.
 constexpr const char* kQueryIndexes = R"(
 CREATE INDEX IF NOT EXISTS idx_tasks_status_value ON tasks(status, value);
 CREATE INDEX IF NOT EXISTS idx_tasks_status_day
@@ -330,7 +331,7 @@ CREATE INDEX IF NOT EXISTS idx_tasks_status_day
 
 void migrate(sqlite::Connection& conn) {
     migrate_to(conn, kSchemaVersion);
-    conn.exec(kQueryIndexes);
+    if (conn.query_int("PRAGMA user_version") == kSchemaVersion) conn.exec(kQueryIndexes);
 }
 
 }  // namespace db
