@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <fmt/format.h>
+#include <optional>
+#include <set>
 
 #include "core/clock.hpp"
 
@@ -12,11 +14,16 @@ namespace {
 
 // A done task's weighted minutes: score times the value multiplier, 1.0 for
 // any value text outside the three.
+double multiplier(const std::string& value) {
+    if (value == "important") return 1.5;
+    if (value == "critical") return 2.0;
+    return 1.0;
+}
 constexpr const char* kWeight =
     "score * CASE value WHEN 'important' THEN 1.5 WHEN 'critical' THEN 2.0 ELSE 1.0 END";
 
-// The queries below lean on idx_tasks_status_value and idx_tasks_status_day
-// (covering, created with the schema) so that none reads the table itself.
+// The queries below read idx_tasks_status_value and idx_tasks_status_day
+// (covering, created with the schema), never the table itself.
 
 int64_t as_limit(double cap) { return static_cast<int64_t>(std::ceil(cap)); }
 
@@ -28,17 +35,6 @@ int64_t count_done(sqlite::Connection& conn, const char* value_filter, double ca
     st.bind(1, as_limit(cap));
     st.step();
     return st.integer(0);
-}
-
-void count_done_by_value(sqlite::Connection& conn, Stats& s) {
-    auto st = conn.prepare("SELECT value, COUNT(*) FROM tasks WHERE status = 'done' GROUP BY value");
-    while (st.step()) {
-        std::string value = st.text(0);
-        int64_t n = st.integer(1);
-        s.done_tasks += n;
-        if (value == "critical") s.done_critical += n;
-        if (value == "critical" || value == "important") s.done_important_or_critical += n;
-    }
 }
 
 // Sum of the weights of done tasks with a completion time, read until it
@@ -62,18 +58,37 @@ double weighted_minutes_up_to(sqlite::Connection& conn, double cap) {
     return all.real(0);
 }
 
-// Per-day sums of weights, one row a day text. Fills the best day (stopping
-// once it reaches `best_cap`) and, when `total` is given, the sum of all days.
-void scan_days(sqlite::Connection& conn, double best_cap, double* total, Stats& s) {
-    auto st = conn.prepare(fmt::format(
-        "SELECT TOTAL({}) FROM tasks WHERE status = 'done' AND completed_at IS NOT NULL "
-        "GROUP BY substr(completed_at, 1, 10)",
-        kWeight));
+// One pass over the done tasks grouped by completion day and value, in
+// index order. With `all` set it fills every task statistic exactly and
+// collects the day texts; otherwise it only looks for the best day and stops
+// once that reaches `best_cap`.
+void scan_days(sqlite::Connection& conn, bool all, double best_cap, Stats& s, std::set<std::string>* days) {
+    auto st = conn.prepare(
+        "SELECT substr(completed_at, 1, 10), value, COUNT(*), TOTAL(score) FROM tasks WHERE status = 'done'"
+        " GROUP BY substr(completed_at, 1, 10), value");
+    std::optional<std::string> day;
+    double day_sum = 0;
     while (st.step()) {
-        double day = st.real(0);
-        if (day > s.best_day_minutes) s.best_day_minutes = day;
-        if (total) *total += day;
-        else if (s.best_day_minutes >= best_cap) break;
+        std::string value = st.text(1);
+        int64_t n = st.integer(2);
+        if (all) {
+            s.done_tasks += n;
+            if (value == "critical") s.done_critical += n;
+            if (value == "critical" || value == "important") s.done_important_or_critical += n;
+        }
+        // Done tasks without a completion time count, but weigh nothing.
+        if (st.is_null(0)) continue;
+        std::string text = st.text(0);
+        if (day != text) {
+            day = text;
+            day_sum = 0;
+            if (days) days->insert(text);
+        }
+        double weight = st.real(3) * multiplier(value);
+        day_sum += weight;
+        if (all) s.weighted_minutes += weight;
+        if (day_sum > s.best_day_minutes) s.best_day_minutes = day_sum;
+        if (!all && s.best_day_minutes >= best_cap) break;
     }
 }
 
@@ -138,33 +153,28 @@ int64_t compute_streak(const std::function<bool(const std::string& day)>& has_wo
 Stats collect_stats(sqlite::Connection& conn, const Caps& caps) {
     auto cap = [&](Metric m) { return caps[static_cast<size_t>(m)]; };
     Stats s;
-
-    double done = cap(Metric::DoneTasks), critical = cap(Metric::DoneCritical),
-           important = cap(Metric::DoneImportantOrCritical);
-    if (exact(done) || exact(critical) || exact(important)) {
-        count_done_by_value(conn, s);
+    bool all = exact(cap(Metric::DoneTasks)) || exact(cap(Metric::DoneCritical)) ||
+               exact(cap(Metric::DoneImportantOrCritical)) || exact(cap(Metric::WeightedMinutes)) ||
+               exact(cap(Metric::BestDayMinutes)) || exact(cap(Metric::StreakDays));
+    if (all) {
+        std::set<std::string> days;
+        scan_days(conn, true, kExact, s, &days);
+        s.streak_days = compute_streak([&](const std::string& d) { return days.count(d) != 0; });
     } else {
-        if (done > 0) s.done_tasks = count_done(conn, "", done);
-        if (critical > 0) s.done_critical = count_done(conn, " AND value = 'critical'", critical);
-        if (important > 0)
-            s.done_important_or_critical = count_done(conn, " AND value IN ('important','critical')", important);
+        if (double c = cap(Metric::DoneTasks); c > 0) s.done_tasks = count_done(conn, "", c);
+        if (double c = cap(Metric::DoneCritical); c > 0)
+            s.done_critical = count_done(conn, " AND value = 'critical'", c);
+        if (double c = cap(Metric::DoneImportantOrCritical); c > 0)
+            s.done_important_or_critical = count_done(conn, " AND value IN ('important','critical')", c);
+        if (double c = cap(Metric::WeightedMinutes); c > 0) s.weighted_minutes = weighted_minutes_up_to(conn, c);
+        if (double c = cap(Metric::BestDayMinutes); c > 0) scan_days(conn, false, c, s, nullptr);
+        if (double c = cap(Metric::StreakDays); c > 0) s.streak_days = streak_in_db(conn, as_limit(c));
     }
     if (cap(Metric::LiveProjects) > 0)
         s.live_projects = count_rows(conn, "SELECT COUNT(*) FROM projects WHERE status = 'live'");
     if (cap(Metric::CoreProjects) > 0)
         s.core_projects = count_rows(conn, "SELECT COUNT(*) FROM projects WHERE is_core = 1");
     if (cap(Metric::ReviewCount) > 0) s.review_count = count_rows(conn, "SELECT COUNT(*) FROM analysis_reports");
-
-    double minutes = cap(Metric::WeightedMinutes), best = cap(Metric::BestDayMinutes);
-    if (exact(minutes)) scan_days(conn, best, &s.weighted_minutes, s);
-    else {
-        if (minutes > 0) s.weighted_minutes = weighted_minutes_up_to(conn, minutes);
-        if (best > 0) scan_days(conn, best, nullptr, s);
-    }
-
-    double streak = cap(Metric::StreakDays);
-    if (streak > 0)
-        s.streak_days = streak_in_db(conn, exact(streak) ? std::numeric_limits<int64_t>::max() : as_limit(streak));
     return s;
 }
 

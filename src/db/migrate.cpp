@@ -326,7 +326,7 @@ void migrate_to(sqlite::Connection& conn, int target) {
 constexpr const char* kQueryIndexes = R"(
 CREATE INDEX IF NOT EXISTS idx_tasks_status_value ON tasks(status, value);
 CREATE INDEX IF NOT EXISTS idx_tasks_status_day
-  ON tasks(status, substr(completed_at, 1, 10), score, value, completed_at);
+  ON tasks(status, substr(completed_at, 1, 10), value, score, completed_at);
 )";
 
 void migrate(sqlite::Connection& conn) {

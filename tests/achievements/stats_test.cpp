@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -139,6 +140,32 @@ TEST(AchievementStats, FixturesGiveStatisticsAndUnlocks) {
     }
 }
 
+// The statistics as the plain definition reads them: every done row into
+// the program, summed there.
+Stats by_definition(sqlite::Connection& c) {
+    Stats s;
+    s.done_tasks = c.query_int("SELECT COUNT(*) FROM tasks WHERE status = 'done'");
+    s.done_critical = c.query_int("SELECT COUNT(*) FROM tasks WHERE status = 'done' AND value = 'critical'");
+    s.done_important_or_critical =
+        c.query_int("SELECT COUNT(*) FROM tasks WHERE status = 'done' AND value IN ('important','critical')");
+    s.live_projects = c.query_int("SELECT COUNT(*) FROM projects WHERE status = 'live'");
+    s.core_projects = c.query_int("SELECT COUNT(*) FROM projects WHERE is_core = 1");
+    s.review_count = c.query_int("SELECT COUNT(*) FROM analysis_reports");
+    std::map<std::string, double> per_day;
+    auto st = c.prepare(
+        "SELECT value, score, substr(completed_at, 1, 10) FROM tasks WHERE status = 'done' AND completed_at IS NOT "
+        "NULL");
+    while (st.step()) {
+        std::string v = st.text(0);
+        double w = static_cast<double>(st.integer(1)) * (v == "important" ? 1.5 : v == "critical" ? 2.0 : 1.0);
+        s.weighted_minutes += w;
+        per_day[st.text(2)] += w;
+    }
+    for (const auto& [day, sum] : per_day) s.best_day_minutes = std::max(s.best_day_minutes, sum);
+    s.streak_days = achievements::compute_streak([&](const std::string& d) { return per_day.count(d) != 0; });
+    return s;
+}
+
 // Whatever is unlocked already, an evaluation unlocks exactly the locked
 // achievements whose condition holds on the full statistics; rows stay when
 // the statistics drop again.
@@ -159,12 +186,17 @@ TEST(AchievementStats, EvaluationMatchesFullStatisticsAsDataGrows) {
                 int day = static_cast<int>(rng() % (round < 8 ? 6 : 3));
                 ids.push_back(s.task(done(values[rng() % 3], 1 + rng() % 25, "2025-03-0" + std::to_string(5 - day))));
             }
+            if (round % 5 == 1) {
+                s.task(TaskRow{"critical", 3, std::nullopt});
+                s.task(TaskRow{"important", 9, at(D0), true});
+            }
             if (round % 4 == 3) s.report("today", "r" + std::to_string(round));
             if (round == 9) s.project("live" + std::to_string(round), "L", "🚀", "live");
             if (round == 12) s.conn().exec("DELETE FROM tasks");
             tx.commit();
         }
         Stats full = achievements::collect_stats(s.conn());
+        expect_stats(full, by_definition(s.conn()));
         std::vector<std::string> expected;
         for (const auto& d : achievements::kDefs)
             if (!unlocked.count(std::string(d.id)) && achievements::metric_value(full, d.metric) >= d.threshold)
