@@ -23,7 +23,7 @@ protected:
     FixedClock clock{local_time(2025, 3, 5, 9, 15, 2)};
     Store store;
     RecordingPlatform platform;
-    app::App app{platform, store.db.get()};
+    app::App app{.platform = platform, .db = store.db.get(), .data_dir = {}};
 };
 
 TEST_F(Evaluate, FirstTaskIsAnnouncedWithIdIconCategoryInOrder) {

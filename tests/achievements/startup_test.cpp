@@ -50,7 +50,7 @@ TEST(StartUp, RollsReportsOverAndUnlocksSilently) {
     }
     DataHome data_home(home.path());
     RecordingPlatform platform;
-    app::App app{platform};
+    app::App app{.platform = platform, .data_dir = {}};
     app::CoreState state;
     ASSERT_EQ(app::setup_core(app, state), std::nullopt);
 

@@ -49,7 +49,8 @@ namespace json {
 commands::analysis::AnalysisPeriod Decode<commands::analysis::AnalysisPeriod>::get(const Node& n) {
     static const std::vector<std::string_view> names{"today", "yesterday", "week", "last_week"};
     if (n.type == Node::Type::Object && n.object.size() == 1 && n.object[0].value.is_null()) {
-        Node key{Node::Type::String};
+        Node key;
+        key.type = Node::Type::String;
         key.string = n.object[0].key;
         key.end = n.object[0].key_end;
         return static_cast<commands::analysis::AnalysisPeriod>(decode_variant(key, names));
