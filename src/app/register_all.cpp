@@ -1,4 +1,6 @@
 #include "app/command_table.hpp"
+#include "commands/icons/register.hpp"
+#include "commands/settings/register.hpp"
 
 #include "achievements/commands.hpp"
 #include "commands/analysis/analysis.hpp"
@@ -6,6 +8,8 @@
 namespace app {
 
 void register_all(Router& r) {
+    commands::settings::register_settings_commands(r);
+    commands::icons::register_icons_commands(r);
     achievements::register_achievements_commands(r);
     commands::analysis::register_analysis_commands(r);
 }

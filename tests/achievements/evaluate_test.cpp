@@ -10,7 +10,7 @@
 namespace {
 
 using achievements_test::at;
-using achievements_test::RecordingPlatform;
+using achievements_test::with_db;
 using achievements_test::Store;
 using achievements_test::TaskRow;
 using testing_support::FixedClock;
@@ -22,16 +22,16 @@ protected:
     ZoneGuard zone{"Asia/Shanghai"};
     FixedClock clock{local_time(2025, 3, 5, 9, 15, 2)};
     Store store;
-    RecordingPlatform platform;
-    app::App app{.platform = platform, .db = store.db.get(), .data_dir = {}};
+    testing_support::FakePlatform platform;
+    app::App app = with_db(platform, store);
 };
 
 TEST_F(Evaluate, FirstTaskIsAnnouncedWithIdIconCategoryInOrder) {
     store.task(TaskRow{"normal", 1, at("2025-03-05")});
     achievements::evaluate_and_notify(app, store.conn());
     ASSERT_EQ(platform.events.size(), 1u);
-    EXPECT_EQ(platform.events[0].name, "achievements://unlocked");
-    EXPECT_EQ(json::dump(platform.events[0].payload), R"([{"id":"first_task","icon":"🚀","category":"start"}])");
+    EXPECT_EQ(platform.events[0].first, "achievements://unlocked");
+    EXPECT_EQ(json::dump(platform.events[0].second), R"([{"id":"first_task","icon":"🚀","category":"start"}])");
     EXPECT_EQ(store.conn().query_int("SELECT COUNT(*) FROM system_achievements WHERE id = 'first_task' AND "
                                      "unlocked_at = '2025-03-05T09:15:02+08:00'"),
               1);
@@ -45,7 +45,7 @@ TEST_F(Evaluate, SeveralUnlocksArriveInOneEventInCatalogueOrder) {
     store.task(TaskRow{"critical", 30, at("2025-03-05")});
     achievements::evaluate_and_notify(app, store.conn());
     ASSERT_EQ(platform.events.size(), 1u);
-    EXPECT_EQ(json::dump(platform.events[0].payload),
+    EXPECT_EQ(json::dump(platform.events[0].second),
               R"([{"id":"first_task","icon":"🚀","category":"start"},)"
               R"({"id":"one_hour","icon":"🕐","category":"start"},)"
               R"({"id":"first_critical","icon":"🎯","category":"start"},)"
@@ -66,7 +66,7 @@ TEST_F(Evaluate, AnErrorStoresNothingAndAnnouncesNothing) {
     store.conn().exec("DROP TRIGGER refuse");
     achievements::evaluate_and_notify(app, store.conn());
     ASSERT_EQ(platform.events.size(), 1u);
-    EXPECT_EQ(platform.events[0].payload.size(), 3u) << "all three are announced once it succeeds";
+    EXPECT_EQ(platform.events[0].second.size(), 3u) << "all three are announced once it succeeds";
 }
 
 json::Json list(Store& store, app::App& app) {

@@ -6,29 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.hpp"
+#include "app/app.hpp"
 #include "db/db.hpp"
+#include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
 
 // Tests run with TZ=Asia/Shanghai pinned by a ZoneGuard.
 
 namespace achievements_test {
-
-// Records every event; answers dialogs with nothing.
-class RecordingPlatform : public app::Platform {
-public:
-    struct Event {
-        std::string name;
-        json::Json payload;
-    };
-    std::vector<Event> events;
-    void emit(const std::string& event, const json::Json& payload) override { events.push_back({event, payload}); }
-    std::optional<std::string> pick_file(const std::vector<app::FileFilter>&) override { return std::nullopt; }
-    std::optional<std::string> save_file(const std::string&, const std::vector<app::FileFilter>&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> open_url(const std::string&) override { return std::nullopt; }
-};
 
 struct TaskRow {
     std::string value = "normal";
@@ -98,6 +83,13 @@ private:
     std::optional<db::Db::Guard> guard_;
     int next_ = 0;
 };
+
+// An application handle on the store, as the set-up step leaves it.
+inline app::App with_db(app::Platform& platform, Store& store) {
+    app::App a(platform);
+    a.db = store.db.get();
+    return a;
+}
 
 // A completion time stamp on a day at a time of day (Asia/Shanghai).
 inline std::string at(const std::string& day, const char* time = "10:00:00") {

@@ -9,7 +9,6 @@
 namespace {
 
 using achievements_test::at;
-using achievements_test::RecordingPlatform;
 using achievements_test::Store;
 using achievements_test::TaskRow;
 using testing_support::FixedClock;
@@ -49,8 +48,8 @@ TEST(StartUp, RollsReportsOverAndUnlocksSilently) {
             "VALUES ('today', '2025-03-04', 'r', 'x');");
     }
     DataHome data_home(home.path());
-    RecordingPlatform platform;
-    app::App app{.platform = platform, .data_dir = {}};
+    testing_support::FakePlatform platform;
+    app::App app(platform);
     app::CoreState state;
     ASSERT_EQ(app::setup_core(app, state), std::nullopt);
 

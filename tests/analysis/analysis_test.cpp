@@ -7,7 +7,7 @@
 namespace {
 
 using achievements_test::at;
-using achievements_test::RecordingPlatform;
+using achievements_test::with_db;
 using achievements_test::Store;
 using achievements_test::TaskRow;
 using testing_support::FixedClock;
@@ -34,8 +34,8 @@ protected:
     ZoneGuard zone{"Asia/Shanghai"};
     FixedClock clock{local_time(2025, 3, 5)};
     Store store;
-    RecordingPlatform platform;
-    app::App app{.platform = platform, .db = store.db.get(), .data_dir = {}};
+    testing_support::FakePlatform platform;
+    app::App app = with_db(platform, store);
 };
 
 struct PeriodCase {
