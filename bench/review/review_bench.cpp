@@ -122,3 +122,4 @@ void BM_GetAnalysis(benchmark::State& state) {
 BENCHMARK(BM_GetAnalysis)->ArgName("period")->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();
