@@ -85,7 +85,9 @@ std::optional<Project> get_project(sqlite::Connection& conn, std::string_view id
 }
 
 double project_total(sqlite::Connection& conn, std::string_view id) {
-    auto st = conn.prepare("SELECT score, value FROM tasks WHERE project_id = ?1 AND status = 'done'");
+    // "+status" keeps the planner on the project index: the status index
+    // matches nearly every row.
+    auto st = conn.prepare("SELECT score, value FROM tasks WHERE project_id = ?1 AND +status = 'done'");
     st.bind(1, id);
     double total = 0;
     while (st.step()) {

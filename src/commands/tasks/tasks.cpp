@@ -1,6 +1,7 @@
 #include "commands/tasks/tasks.hpp"
 
 #include <stdexcept>
+#include <unordered_map>
 
 #include "achievements/evaluate.hpp"
 #include "commands/with_lock.hpp"
@@ -46,9 +47,15 @@ std::optional<TaskError> check_not_archived(sqlite::Connection& conn, const std:
 
 core::Result<std::vector<Task>, TaskError> list_tasks(db::Db& db, const std::optional<std::string>& project_id) {
     return locked(db, [&](sqlite::Connection& conn) -> core::Result<std::vector<Task>, TaskError> {
+        // Names and icons are read once per project: a picture icon is a
+        // large text that would otherwise be read and checked for every task.
+        std::unordered_map<std::string, std::pair<std::string, std::string>> projects;
+        auto ps = conn.prepare("SELECT id, name, icon FROM projects");
+        while (ps.step()) projects.emplace(ps.text(0), std::pair(ps.text(1), ps.text(2)));
+
         auto st = conn.prepare(
             "SELECT t.id, t.project_id, t.name, t.description, t.value, t.score, t.status, "
-            "t.created_at, t.updated_at, t.completed_at, p.name, p.icon "
+            "t.created_at, t.updated_at, t.completed_at "
             "FROM tasks t JOIN projects p ON p.id = t.project_id "
             "WHERE (?1 IS NULL OR t.project_id = ?1) "
             "ORDER BY t.updated_at DESC, t.id ASC");
@@ -56,8 +63,9 @@ core::Result<std::vector<Task>, TaskError> list_tasks(db::Db& db, const std::opt
         std::vector<Task> out;
         while (st.step()) {
             Task t = row_to_task(st);
-            t.project_name = st.text(10);
-            t.project_icon = st.text(11);
+            const auto& [name, icon] = projects.at(t.project_id);  // the join guarantees the row
+            t.project_name = name;
+            t.project_icon = icon;
             out.push_back(std::move(t));
         }
         return out;
