@@ -29,7 +29,8 @@ struct Fixture {
 
     bool keep = false;
 
-    // TALLY_BENCH_DIR keeps the generated store there for a look afterwards.
+    // TALLY_BENCH_DIR keeps the generated store there for a look afterwards
+    // (the folder must not hold a store yet).
     Fixture() {
         if (const char* d = std::getenv("TALLY_BENCH_DIR"); d && *d) {
             dir = d;
@@ -38,7 +39,6 @@ struct Fixture {
             std::string tmpl = (std::filesystem::temp_directory_path() / "tally-bench-XXXXXX").string();
             dir = ::mkdtemp(tmpl.data());
         }
-        std::filesystem::remove_all(dir / "TallyLoom");
         store = bench::generate(dir / "TallyLoom");
         app.db = store.db.get();
     }

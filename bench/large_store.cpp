@@ -38,6 +38,7 @@ std::string picture_icon(std::mt19937_64& rng, size_t bytes) {
 }  // namespace
 
 LargeStore generate(const std::filesystem::path& dir, const StoreShape& shape) {
+    if (std::filesystem::exists(dir / "tally.db")) throw std::runtime_error(dir.string() + " already holds a store");
     auto opened = db::init_at(dir);
     if (!opened) throw std::runtime_error(opened.error().display());
     LargeStore store;
