@@ -56,7 +56,7 @@ protected:
     core::TimePoint now_ = local_time(2025, 3, 7, 9, 0, 0);
     FixedClock clock_;
     RecordingPlatform platform_;
-    app::App app_{platform_, nullptr, nullptr, {}, nullptr};
+    app::App app_{platform_};
     std::unique_ptr<db::Db> db_;
     std::string default_id_;
 };

@@ -25,7 +25,7 @@ struct Fixture {
     std::filesystem::path dir;
     bench::LargeStore store;
     NullPlatform platform;
-    app::App app{platform, nullptr, nullptr, {}, nullptr};
+    app::App app{platform};
 
     bool keep = false;
 
