@@ -34,5 +34,6 @@ export const buttonPrimary =
   'inline-flex items-center gap-2 rounded-md bg-primary px-4 py-2 text-sm text-primary-foreground hover:bg-primary/90 disabled:pointer-events-none disabled:opacity-50';
 export const buttonDanger =
   'inline-flex items-center gap-2 rounded-md bg-destructive px-4 py-2 text-sm text-destructive-foreground hover:bg-destructive/90 disabled:pointer-events-none disabled:opacity-50';
+export const buttonDangerOutline = `${buttonOutline} border-destructive/50 text-destructive hover:bg-destructive/10 hover:text-destructive`;
 export const inputClass =
   'block w-full rounded-md border bg-background px-3 py-2 text-sm placeholder:text-muted-foreground focus:outline-none focus:ring-2 focus:ring-ring';

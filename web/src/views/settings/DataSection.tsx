@@ -3,7 +3,16 @@ import { Download, Trash2, Upload } from 'lucide-react';
 import { api } from '../../api';
 import { Modal } from '../../components/Modal';
 import { useLanguageStore } from '../../i18n/languageStore';
-import { MessageLine, SettingsCard, buttonDanger, buttonOutline, buttonPrimary, inputClass, type Message } from './Card';
+import {
+  MessageLine,
+  SettingsCard,
+  buttonDanger,
+  buttonDangerOutline,
+  buttonOutline,
+  buttonPrimary,
+  inputClass,
+  type Message,
+} from './Card';
 import { clearConfirmed, importSummaryText, type ImportPreview, type ImportSummary } from './dataText';
 
 type ImportMode = 'merge' | 'replace';
@@ -56,7 +65,7 @@ function ImportPreviewDialog({
         <button
           type="button"
           onClick={() => onImport('replace')}
-          className={`${buttonOutline} border-destructive text-destructive hover:bg-destructive/10 hover:text-destructive`}
+          className={buttonDangerOutline}
         >
           {t('import.replace')}
         </button>
@@ -193,7 +202,12 @@ export function DataSection() {
           <Upload className="size-4" />
           {t('settings.importData')}
         </button>
-        <button type="button" disabled={busy} onClick={() => setClearOpen(true)} className={buttonDanger}>
+        <button
+          type="button"
+          disabled={busy}
+          onClick={() => setClearOpen(true)}
+          className={buttonDangerOutline}
+        >
           <Trash2 className="size-4" />
           {t('settings.clearAll')}
         </button>
