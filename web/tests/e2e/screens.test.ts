@@ -43,6 +43,7 @@ describe.skipIf(!process.env.TALLY_SCREENSHOT_DIR)('settings and projects screen
         for (const lang of ['en', 'zh-CN'] as const) {
           const t = translator(lang);
           await host.invoke('set_language', { lang });
+          await page.goto('about:blank');
           await openApp(page, host, '#/settings');
           await page.locator('main section').nth(4).waitFor();
           await screenshot(page, `settings-${lang}-${theme}`);
