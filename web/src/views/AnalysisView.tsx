@@ -66,7 +66,8 @@ function ProjectChart({ rows }: { rows: ProjectShare[] }) {
             <XAxis dataKey="projectName" tick={{ fontSize: 12, fill: 'var(--muted-foreground)' }} stroke="var(--border)" />
             <YAxis tick={{ fontSize: 12, fill: 'var(--muted-foreground)' }} stroke="var(--border)" />
             <Tooltip
-              cursor={{ fill: 'var(--muted)', opacity: 0.5 }}
+              cursor={{ fill: 'var(--muted)', opacity: 0.5, stroke: 'none' }}
+              itemStyle={{ color: 'var(--card-foreground)' }}
               formatter={(value) => [formatScore(Number(value)), t('common.scoreUnit')]}
               contentStyle={{
                 background: 'var(--card)',
@@ -150,8 +151,9 @@ function AiSection(props: {
   const report = data.report;
   return (
     <section className="mt-8" data-testid="ai-section">
-      <h2 className="flex items-center text-sm font-semibold">
-        <Sparkles className="size-4 text-primary" /> {t('analysis.aiSection')}
+      <h2 className="flex items-center gap-1.5 text-sm font-semibold">
+        <Sparkles className="size-4 text-primary" />
+        {t('analysis.aiSection')}
       </h2>
       {error && <Banner text={error} />}
       {report ? (
@@ -160,7 +162,7 @@ function AiSection(props: {
             {t('analysis.generatedAt', { time: dayjs(report.createdAt).format('YYYY-MM-DD HH:mm') })}
             {(period === 'today' || period === 'week') && t('analysis.overwriteNote')}
           </p>
-          <div className="mt-2 rounded-lg border bg-card p-4 text-card-foreground">
+          <div className="mt-2 rounded-lg border bg-card p-4 text-card-foreground [&>div>:first-child]:mt-0">
             <MarkdownView content={report.content} />
           </div>
           <button type="button" className={`mt-3 ${BUTTON}`} disabled={generating} onClick={onGenerate}>

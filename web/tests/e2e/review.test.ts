@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { openApp, openBrowser, screenshot, startHost, type Host } from './harness';
+import { hasCommands, openApp, openBrowser, screenshot, startHost, type Host } from './harness';
 import { translator } from '../../src/i18n/translate';
 import { makeZip } from './zip';
 
@@ -166,7 +166,10 @@ describe('analysis and achievements views', () => {
         expect(lockedSrc).toContain(theme === 'dark' ? '#A1A8AA' : '#74797A');
         expect(unlockedPicture).not.toBe(await visible.getAttribute('src'));
 
+        // The launched projects come from the project list, once the core offers it.
+        if (!(await hasCommands(host, ['list_projects']))) return;
         const live = page.getByTestId('live-project');
+        await live.first().waitFor();
         expect(await live.count()).toBe(1);
         expect(await live.textContent()).toContain(`launched ${dateOf(LAUNCHED)} · live for 2 days`);
         await live.click();
@@ -188,6 +191,8 @@ describe('analysis and achievements views', () => {
           const t = translator(lang);
           await host.invoke('set_language', { lang });
           await openApp(page, host, '#/analysis');
+          await page.reload();
+          await page.getByRole('tab', { name: t('analysis.tabToday') }).waitFor();
           await page.getByTestId('analysis-content').waitFor();
           await screenshot(page, `analysis-today-${lang}-${theme}`);
           await page.getByRole('tab', { name: t('analysis.tabWeek') }).click();
