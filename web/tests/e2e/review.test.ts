@@ -3,8 +3,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { hasCommands, openApp, openBrowser, screenshot, startHost, type Host } from './harness';
-import { translator } from '../../src/i18n/translate';
+import { openApp, openBrowser, startHost, type Host } from './harness';
+import { shootModes } from './screenshots';
 import { makeZip } from './zip';
 
 // The analysis and achievements views over data brought in as a backup file.
@@ -62,7 +62,7 @@ const backup = {
     task('t2', 'p-garden', 'Plant tomatoes', 'normal', 45, today(0, 10)),
     task('t3', 'p-app', 'Fix the chart colours', 'critical', 300, today(0, 20)),
     task('t4', 'p-garden', 'Last week’s seed order', 'normal', 30, stamp(7, 12, 0)),
-    task('t5', 'p-app', 'Still to do', 'normal', 60, null),
+    task('t5', 'p-app', 'Still to do', 'normal', 200, null),
   ],
   settings: [],
   analysisReports: [
@@ -131,19 +131,21 @@ describe('analysis and achievements views', () => {
       );
       expect(await texts(page, '[data-testid=task-row] > span:first-child')).toEqual(lastWeek.tasks.map((t) => t.name));
       expect(await ai.textContent()).not.toContain('(re-analyzing overwrites)');
-      await screenshot(page, 'analysis-last-week-en-light');
+      await shootModes(page, host, 'analysis-last-week', (p) => p.getByTestId('analysis-content').waitFor());
     } finally {
       await browser.close();
     }
   });
 
-  for (const theme of ['light', 'dark'] as const) {
-    it(`lists unlocked and locked achievements with their pictures in ${theme} mode`, async () => {
-      const browser = await openBrowser({ colorScheme: theme });
-      const { page } = browser;
-      try {
-        await openApp(page, host, '#/achievements');
-        const card = (id: string) => page.locator(`[data-testid=achievement][data-id=${id}]`);
+  it('lists unlocked and locked achievements with their pictures in light and dark mode', async () => {
+    const browser = await openBrowser();
+    const { page } = browser;
+    try {
+      await openApp(page, host, '#/achievements');
+      const card = (id: string) => page.locator(`[data-testid=achievement][data-id=${id}]`);
+      for (const theme of ['light', 'dark'] as const) {
+        await page.evaluate((t) => localStorage.setItem('tallyloom-theme', t), theme);
+        await page.reload();
         await card('first_task').waitFor();
         expect(await page.getByTestId('achievement').count()).toBe(27);
         const unlocked = await page.locator('[data-testid=achievement][data-unlocked=true]').count();
@@ -165,48 +167,46 @@ describe('analysis and achievements views', () => {
         // The locked-dark outline is a light grey, the locked-light one darker.
         expect(lockedSrc).toContain(theme === 'dark' ? '#A1A8AA' : '#74797A');
         expect(unlockedPicture).not.toBe(await visible.getAttribute('src'));
-
-        // The launched projects come from the project list, once the core offers it.
-        if (!(await hasCommands(host, ['list_projects']))) return;
-        const live = page.getByTestId('live-project');
-        await live.first().waitFor();
-        expect(await live.count()).toBe(1);
-        expect(await live.textContent()).toContain(`launched ${dateOf(LAUNCHED)} · live for 2 days`);
-        await live.click();
-        await page.waitForFunction(() => location.hash === '#/projects/p-garden');
-      } finally {
-        await browser.close();
       }
-    });
-  }
 
-  // For a reviewer: both views in both languages and colour modes.
-  it.skipIf(!process.env.TALLY_SCREENSHOT_DIR)('screenshots', async () => {
-    for (const theme of ['light', 'dark'] as const) {
-      const browser = await openBrowser({ colorScheme: theme });
-      const { page } = browser;
-      try {
-        await page.setViewportSize({ width: 1100, height: 1300 });
-        for (const lang of ['en', 'zh-CN'] as const) {
-          const t = translator(lang);
-          await host.invoke('set_language', { lang });
-          await openApp(page, host, '#/analysis');
-          await page.reload();
-          await page.getByRole('tab', { name: t('analysis.tabToday') }).waitFor();
-          await page.getByTestId('analysis-content').waitFor();
-          await screenshot(page, `analysis-today-${lang}-${theme}`);
-          await page.getByRole('tab', { name: t('analysis.tabWeek') }).click();
-          await page.locator('.recharts-bar-rectangle').first().waitFor();
-          await page.locator('.recharts-bar-rectangle').first().hover();
-          await screenshot(page, `analysis-week-${lang}-${theme}`);
-          await openApp(page, host, '#/achievements');
-          await page.getByTestId('achievement').first().waitFor();
-          await screenshot(page, `achievements-${lang}-${theme}`);
-        }
-      } finally {
-        await browser.close();
-      }
+      const live = page.getByTestId('live-project');
+      await live.first().waitFor();
+      expect(await live.count()).toBe(1);
+      expect(await live.textContent()).toContain(`launched ${dateOf(LAUNCHED)} · live for 2 days`);
+      await shootModes(page, host, 'achievements', (p) => p.getByTestId('achievement').first().waitFor());
+      await live.click();
+      await page.waitForFunction(() => location.hash === '#/projects/p-garden');
+    } finally {
+      await browser.close();
     }
-    await host.invoke('set_language', { lang: 'auto' });
+  });
+
+  it('a completion unlocks an achievement: a notice with its badge, then the unlock date in the view', async () => {
+    const browser = await openBrowser();
+    const { page } = browser;
+    try {
+      await openApp(page, host, '#/achievements');
+      const card = page.locator('[data-testid=achievement][data-id=day_960]');
+      await card.waitFor();
+      expect(await card.getAttribute('data-unlocked')).toBe('false');
+      expect(await card.textContent()).toContain('best day 825 / 960 pts');
+
+      // 825 points today plus 200 pass the 960 of a marathon day.
+      const done = await host.invoke('toggle_task_done', { id: 't5', done: true });
+      expect(done.error).toBeUndefined();
+      const notice = page.locator('[role=status]', { hasText: 'Marathon Day' });
+      await notice.waitFor();
+      const badge = notice.locator('img');
+      expect(await badge.getAttribute('width')).toBe('32');
+      expect(decodeURIComponent((await badge.getAttribute('src'))!)).toContain('#233E42');
+
+      // The open view does not refresh; entering it again shows the unlock.
+      await notice.click();
+      await page.reload();
+      await page.locator('[data-testid=achievement][data-id=day_960][data-unlocked=true]').waitFor();
+      expect(await card.textContent()).toContain(`unlocked ${dateOf(today(0, 0))}`);
+    } finally {
+      await browser.close();
+    }
   });
 });
