@@ -8,6 +8,7 @@ const TEXT_SIZE: Record<string, number> = {
   'size-6': 24,
   'size-8': 32,
   'size-10': 40,
+  'size-12': 48,
   'size-16': 64,
 };
 

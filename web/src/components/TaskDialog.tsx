@@ -65,7 +65,7 @@ export function TaskDialog({ open, title, projects, initial, defaultProjectId, e
 
   return (
     <Modal open={open} onClose={onClose} title={title}>
-      <form onSubmit={submit} className="space-y-4">
+      <form onSubmit={submit} noValidate className="space-y-4">
         <label className="block space-y-1.5">
           <span className="text-sm font-medium">{t('taskForm.name')}</span>
           <input
