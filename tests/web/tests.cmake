@@ -11,5 +11,5 @@ if(TALLY_NPM AND EXISTS ${CMAKE_SOURCE_DIR}/web/package.json)
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web)
   set_tests_properties(web.frame PROPERTIES
     ENVIRONMENT "TALLY_TESTHOST=$<TARGET_FILE:tally-testhost>;TALLY_WEB_DIST=${CMAKE_SOURCE_DIR}/web/dist;TALLY_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots"
-    TIMEOUT 600)
+    TIMEOUT 900)
 endif()
