@@ -164,7 +164,7 @@ export function IconPicker({ open, onClose, onConfirm }: IconPickerProps) {
               value={zoom}
               aria-label={t('iconPicker.zoom')}
               onChange={(e) => changeZoom(Number(e.target.value))}
-              className="min-w-0 flex-1"
+              className="min-w-0 flex-1 accent-primary dark:[color-scheme:dark]"
             />
             <span data-testid="zoom-text" className="w-12 shrink-0 text-right tabular-nums">
               {zoomPercent(zoom)}

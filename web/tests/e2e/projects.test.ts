@@ -166,7 +166,7 @@ describe('projects view', () => {
     expect(await cardNames(page)).toEqual(['默认项目']);
     await page.getByRole('button', { name: 'Archived (1)' }).click();
     const archived = page.getByTestId('archived-card');
-    expect(await archived.textContent()).toMatch(/Alpha.*Archived.*Cumulative 0min · archived \d{4}-\d{2}-\d{2}/);
+    expect(await archived.textContent()).toMatch(/Alpha.*Archived.*Cumulative 0min · archived \d{4}-\d{2}-\d{2}/s);
     await archived.getByRole('button', { name: 'Reactivate' }).click();
     const confirm = page.getByRole('dialog');
     expect(await confirm.textContent()).toContain('Restore "Alpha" to "In progress" status and move it back to the project list.');
@@ -185,6 +185,8 @@ describe('projects view', () => {
     await host.invoke('set_language', { lang: 'zh-CN' });
     const { page } = browser;
     try {
+      // A fresh load: the language is read when the page starts.
+      await page.goto('about:blank');
       await openApp(page, host, '#/projects');
       await page.locator('main h1', { hasText: '项目' }).waitFor();
       expect(await card(page, '默认项目').textContent()).toContain('默认');

@@ -13,12 +13,14 @@ describe.skipIf(!process.env.TALLY_SCREENSHOT_DIR)('settings and projects screen
   let host: Host;
   let files: string;
   let picture: string;
+  let withProjects = false;
   beforeAll(async () => {
     host = await startHost('en_US.UTF-8');
     files = mkdtempSync(join(tmpdir(), 'tally-shots-'));
     picture = join(files, 'gradient.png');
     writeFileSync(picture, makePng(640, 400, (x, y) => [(x * 255) / 640, (y * 255) / 400, 160]));
-    if (await hasCommands(host, ['create_project', 'launch_project', 'archive_project', 'set_core_project'])) {
+    withProjects = await hasCommands(host, ['create_project', 'launch_project', 'archive_project', 'set_core_project']);
+    if (withProjects) {
       const make = async (name: string, icon: string, description: string) =>
         (await host.invoke<{ id: string }>('create_project', { input: { name, icon, description } })).value!.id;
       const core = await make('TallyLoom 开发', '💻', 'The desktop app: core, shell and the page.');
@@ -43,9 +45,11 @@ describe.skipIf(!process.env.TALLY_SCREENSHOT_DIR)('settings and projects screen
         for (const lang of ['en', 'zh-CN'] as const) {
           const t = translator(lang);
           await host.invoke('set_language', { lang });
+          await page.goto('about:blank');
           await openApp(page, host, '#/settings');
           await page.locator('main section').nth(4).waitFor();
           await screenshot(page, `settings-${lang}-${theme}`);
+          if (!withProjects) continue;
 
           await openApp(page, host, '#/projects');
           await page.locator('[data-testid=project-card]').first().waitFor();
