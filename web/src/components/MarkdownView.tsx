@@ -87,6 +87,13 @@ const components: Components = {
     <pre className="my-2 overflow-x-auto rounded-md bg-muted p-3 font-mono text-xs [&_code]:bg-transparent [&_code]:p-0" {...p} />
   ),
   hr: ({ node: _n, ...p }) => <hr className="my-3 border-border" {...p} />,
+  table: ({ node: _n, ...p }) => (
+    <div className="my-2 overflow-x-auto">
+      <table className="border-collapse text-left" {...p} />
+    </div>
+  ),
+  th: ({ node: _n, ...p }) => <th className="border px-2 py-1 font-semibold" {...p} />,
+  td: ({ node: _n, ...p }) => <td className="border px-2 py-1" {...p} />,
   a: Link,
   img: Image,
 };
@@ -94,7 +101,7 @@ const components: Components = {
 /** GitHub-flavoured Markdown of a review. */
 export function MarkdownView({ content }: { content: string }) {
   return (
-    <div className="text-sm leading-relaxed break-words">
+    <div className="text-sm leading-relaxed break-words [&>:first-child]:mt-0 [&>:last-child]:mb-0">
       <ReactMarkdown remarkPlugins={[remarkGfm, remarkHtmlAsText]} components={components}>
         {content}
       </ReactMarkdown>

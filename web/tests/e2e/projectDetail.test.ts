@@ -87,7 +87,8 @@ describe('project detail view', () => {
     await dialog.getByRole('spinbutton').fill('2');
     await dialog.getByRole('button', { name: 'Save' }).click();
     await dialog.waitFor({ state: 'detached' });
-    expect(await alert(page).count()).toBe(0);
+    // The reload after the save clears the banner.
+    await alert(page).waitFor({ state: 'detached' });
 
     // Deleting a task asks first.
     await row(page, 'pending-section', 'fresh').getByRole('button', { name: 'Delete' }).click();
@@ -127,7 +128,7 @@ describe('project detail view', () => {
     await dialog.getByRole('button', { name: 'Confirm' }).click();
     await dialog.waitFor({ state: 'detached' });
     await page.locator('main header').getByText('Launched').waitFor();
-    expect(await alert(page).count()).toBe(0);
+    await alert(page).waitFor({ state: 'detached' });
     await button('Edit launch date').click();
     expect(await dialog.getByRole('textbox').inputValue()).toBe('2026-01-15');
     await dialog.getByRole('textbox').fill('2026-01-16');
@@ -154,7 +155,7 @@ describe('project detail view', () => {
     expect(await alert(page).textContent()).toBe('项目已归档，无法修改其任务');
     await button('Reactivate').click();
     await button('Archive').waitFor();
-    expect(await alert(page).count()).toBe(0);
+    await alert(page).waitFor({ state: 'detached' });
 
     // A project with tasks is not deleted; an empty one is, and the page goes back.
     await button('Delete project').click();

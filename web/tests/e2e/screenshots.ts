@@ -7,6 +7,9 @@ import { screenshot, type Host } from './harness';
 export async function shootModes(page: Page, host: Host, name: string, ready: (page: Page) => Promise<void>): Promise<void> {
   if (!process.env.TALLY_SCREENSHOT_DIR) return;
   const before = await host.invoke<string>('get_language');
+  // The main area scrolls inside the window, so a tall window shows the whole view.
+  const size = page.viewportSize();
+  await page.setViewportSize({ width: 1100, height: 1200 });
   try {
     for (const lang of ['en', 'zh-CN']) {
       await host.invoke('set_language', { lang });
@@ -19,6 +22,7 @@ export async function shootModes(page: Page, host: Host, name: string, ready: (p
       }
     }
   } finally {
+    if (size) await page.setViewportSize(size);
     await host.invoke('set_language', { lang: before.value ?? 'auto' });
   }
 }
