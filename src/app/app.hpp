@@ -18,6 +18,8 @@ class Bridge;
 namespace app {
 
 struct App {
+    explicit App(Platform& p) : platform(p) {}
+
     Platform& platform;
     // Registered by the set-up step; null until then.
     db::Db* db = nullptr;

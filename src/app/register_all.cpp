@@ -1,9 +1,12 @@
 #include "app/command_table.hpp"
+#include "commands/icons/register.hpp"
+#include "commands/settings/register.hpp"
 
 namespace app {
 
 void register_all(Router& r) {
-    (void)r;
+    commands::settings::register_settings_commands(r);
+    commands::icons::register_icons_commands(r);
 }
 
 }  // namespace app

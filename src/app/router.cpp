@@ -52,7 +52,9 @@ namespace {
 
 Outcome run(App& app, const std::string& name, const Command& cmd, std::string_view args_text) {
     try {
-        json::Node args = args_text.empty() ? json::Node{json::Node::Type::Object} : json::parse(args_text);
+        json::Node args;
+        args.type = json::Node::Type::Object;
+        if (!args_text.empty()) args = json::parse(args_text);
         // Arguments arrive as values: their errors carry no positions.
         json::drop_positions(args);
         Call call(app, name, args);

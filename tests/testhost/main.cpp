@@ -1,18 +1,25 @@
 // tally-testhost: the real router and core with scripted native add-ons.
-// JSON-lines mode: one {"cmd":…,"args":…} per line in, one reply per line
-// out; events print as {"event":…,"payload":…} before the reply that raised
-// them; {"dialog":"/path"} or {"dialog":null} queues the next dialog answer;
-// URL-opener calls print as {"opened":…}.
+//
+// JSON-lines mode (default, or --lines): one {"cmd":…,"args":…} per line in,
+// one reply per line out; events print as {"event":…,"payload":…} before the
+// reply that raised them; {"dialog":"/path"} or {"dialog":null} queues the
+// next dialog answer; URL-opener calls print as {"opened":…}.
+//
+// HTTP mode: --http PORT DISTDIR (see http_mode.hpp).
 #include <boost/asio/thread_pool.hpp>
-#include <deque>
+#include <csignal>
 #include <future>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
+#include "addons.hpp"
 #include "app/command_table.hpp"
 #include "app/setup.hpp"
+#include "http_mode.hpp"
 #include "json/node.hpp"
+#include "scripted_platform.hpp"
 
 namespace {
 
@@ -23,36 +30,6 @@ void print_line(const json::Json& j) {
     std::cout << json::dump(j) << "\n" << std::flush;
 }
 
-class ScriptedPlatform : public app::Platform {
-public:
-    void emit(const std::string& event, const json::Json& payload) override {
-        print_line({{"event", event}, {"payload", payload}});
-    }
-    std::optional<std::string> pick_file(const std::vector<app::FileFilter>&) override { return next_answer(); }
-    std::optional<std::string> save_file(const std::string&, const std::vector<app::FileFilter>&) override {
-        return next_answer();
-    }
-    std::optional<std::string> open_url(const std::string& url) override {
-        print_line({{"opened", url}});
-        return std::nullopt;
-    }
-    void queue(std::optional<std::string> answer) {
-        std::lock_guard lock(mutex_);
-        answers_.push_back(std::move(answer));
-    }
-
-private:
-    std::optional<std::string> next_answer() {
-        std::lock_guard lock(mutex_);
-        if (answers_.empty()) return std::nullopt;
-        auto a = answers_.front();
-        answers_.pop_front();
-        return a;
-    }
-    std::mutex mutex_;
-    std::deque<std::optional<std::string>> answers_;
-};
-
 json::Json reply_json(const app::Outcome& o) {
     json::Json r;
     r["ok"] = o.ok;
@@ -61,8 +38,9 @@ json::Json reply_json(const app::Outcome& o) {
     return r;
 }
 
-int run_lines(app::App& app) {
-    auto& platform = static_cast<ScriptedPlatform&>(app.platform);
+int run_lines(app::App& app, testhost::ScriptedPlatform& platform) {
+    platform.on_event = [](const json::Json& m) { print_line(m); };
+    platform.on_opened = [](const std::string& url) { print_line({{"opened", url}}); };
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
@@ -79,11 +57,15 @@ int run_lines(app::App& app) {
             continue;
         }
         std::string name = msg.value("cmd", "");
-        std::string args = msg.contains("args") ? json::dump(msg["args"]) : "{}";
+        json::Json args = msg.contains("args") ? msg["args"] : json::Json::object();
+        if (auto addon = testhost::call_addon(name, args, platform)) {
+            print_line(reply_json(*addon));
+            continue;
+        }
         // Each line's answer is printed before the next line is read, so
         // replies keep their order even for async commands.
         std::promise<app::Outcome> done;
-        app::commands().dispatch(app, name, args, [&done](app::Outcome o) { done.set_value(std::move(o)); });
+        app::commands().dispatch(app, name, json::dump(args), [&done](app::Outcome o) { done.set_value(std::move(o)); });
         print_line(reply_json(done.get_future().get()));
     }
     return 0;
@@ -93,7 +75,15 @@ int run_lines(app::App& app) {
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "--lines";
-    ScriptedPlatform platform;
+    if (mode == "--http" && argc != 4) {
+        std::cerr << "usage: tally-testhost --http PORT DISTDIR\n";
+        return 2;
+    }
+    if (mode != "--lines" && mode != "--http") {
+        std::cerr << "unknown mode " << mode << "\n";
+        return 2;
+    }
+    testhost::ScriptedPlatform platform;
     boost::asio::thread_pool pool(4);
     app::App app{platform};
     app.pool = &pool;
@@ -102,12 +92,14 @@ int main(int argc, char** argv) {
         std::cerr << "Failed to setup app: error encountered during setup hook: " << *err << "\n";
         return 1;
     }
-    int rc = 0;
-    if (mode == "--lines") rc = run_lines(app);
-    else {
-        std::cerr << "unknown mode " << mode << "\n";
-        rc = 2;
+    if (mode == "--http") {
+        // The server runs until the test ends the process.
+        std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGTERM, [](int) { _exit(0); });
+        std::signal(SIGINT, [](int) { _exit(0); });
+        return testhost::run_http(app, platform, std::stoi(argv[2]), argv[3]);
     }
+    int rc = run_lines(app, platform);
     pool.join();
     return rc;
 }

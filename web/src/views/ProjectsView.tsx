@@ -1,0 +1,7 @@
+import { useLanguageStore } from '../i18n/languageStore';
+import { ViewPlaceholder } from './ViewPlaceholder';
+
+export function ProjectsView() {
+  const t = useLanguageStore((s) => s.t);
+  return <ViewPlaceholder title={t('projects.title')} />;
+}
