@@ -13,7 +13,7 @@ namespace testing_support {
 
 class CoreApp {
 public:
-    CoreApp() : app{platform, nullptr, nullptr, {}, nullptr} {
+    CoreApp() : app(platform) {
         auto opened = db::init_at(dir.path());
         if (!opened) throw std::runtime_error(opened.error().display());
         db = std::move(opened.value());

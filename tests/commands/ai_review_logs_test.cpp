@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "commands/ai/review_logs.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace commands::ai;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+mode_t mode_of(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// Makes writes past `bytes` fail with EFBIG for the life of the guard.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int);
+};
+
+TEST(ReviewLogPaths, ComponentTest) {
+    const std::pair<std::string, bool> cases[] = {
+        {"3f2a-b", true}, {"2026-03-05", true}, {"...", true},   {"", false},       {".", false},
+        {"..", false},    {"a/b", false},       {"a\\b", false}, {"/abs", false}, {std::string("a\0b", 3), false},
+    };
+    for (const auto& [text, ok] : cases) EXPECT_EQ(is_path_component(text), ok) << text;
+}
+
+TEST(ReviewLogPaths, StoredPathTest) {
+    const std::pair<const char*, bool> cases[] = {
+        {"logs/p/2026-03-05.md", true},
+        {"logs//p/x.md", true},
+        {"logs/./p/x.md", true},
+        {"logs", true},
+        {"/logs/p/x.md", false},
+        {"/etc/passwd", false},
+        {"logs/../x.md", false},
+        {"logs/p/..x.md", false},
+        {"other/x.md", false},
+        {"./logs/p/x.md", false},
+        {"logsx/p.md", false},
+        {"", false},
+    };
+    for (const auto& [path, ok] : cases) EXPECT_EQ(is_log_path(path), ok) << path;
+}
+
+TEST(ReviewLogFiles, WrittenPrivatelyAndReplacedWhole) {
+    testing_support::TempDir dir;
+    const std::string rel = log_rel_path("p1", "2026-03-05");
+    EXPECT_EQ(rel, "logs/p1/2026-03-05.md");
+    ASSERT_TRUE(write_log_file(dir.path(), rel, "a longer first review").ok());
+    ASSERT_TRUE(write_log_file(dir.path(), rel, "second").ok());
+    EXPECT_EQ(slurp(dir.path() / rel), "second");
+    EXPECT_EQ(mode_of(dir.path() / rel), 0600u);
+    EXPECT_EQ(mode_of(dir.path() / "logs"), 0700u);
+    EXPECT_EQ(mode_of(dir.path() / "logs" / "p1"), 0700u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "logs" / "p1"), fs::directory_iterator()), 1);
+}
+
+TEST(ReviewLogFiles, FailedWriteKeepsTheEarlierReview) {
+    testing_support::TempDir dir;
+    const std::string rel = log_rel_path("p1", "2026-03-05");
+    ASSERT_TRUE(write_log_file(dir.path(), rel, "first").ok());
+    core::Status<std::string> failed = core::Unit{};
+    {
+        FileSizeLimit limit(16);
+        failed = write_log_file(dir.path(), rel, std::string(4096, 'x'));
+    }
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "File too large (os error 27)");
+    EXPECT_EQ(slurp(dir.path() / rel), "first");
+    // The temporary file is gone too.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "logs" / "p1"), fs::directory_iterator()), 1);
+}
+
+TEST(ReviewLogFiles, FolderInTheWayIsAnError) {
+    testing_support::TempDir dir;
+    std::ofstream(dir.path() / "logs") << "not a folder";
+    auto r = write_log_file(dir.path(), log_rel_path("p1", "2026-03-05"), "x");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "Not a directory (os error 20)");
+}
+
+}  // namespace
