@@ -9,8 +9,8 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libssl-dev
   libargon2-dev libvips-dev uuid-dev libfmt-dev libspdlog-dev libboost-dev
   libhowardhinnant-date-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev
-  xvfb xauth dbus dbus-x11 webkit2gtk-driver
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libglib2.0-bin
+  xvfb xauth dbus dbus-x11 webkit2gtk-driver x11-utils python3
   chromium fonts-noto-cjk fonts-noto-color-emoji
   rclone minisign
   nodejs npm

@@ -1,13 +1,3 @@
-#include <cstdio>
+#include "shell/run.hpp"
 
-#include "db/db.hpp"
-
-int main() {
-    auto db = db::init();
-    if (!db) {
-        std::fprintf(stderr, "%s\n", db.error().display().c_str());
-        return 1;
-    }
-    std::printf("Data store ready: %s\n", (*db::data_dir() / "tally.db").c_str());
-    return 0;
-}
+int main(int argc, char** argv) { return shell::run(argc, argv); }

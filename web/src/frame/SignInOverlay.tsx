@@ -10,7 +10,7 @@ export function SignInOverlay() {
   const dismiss = useSignInStore((s) => s.dismiss);
   if (phase === 'idle') return null;
   return (
-    <div className="fixed inset-0 z-[70] flex items-center justify-center bg-background/70">
+    <div role="dialog" aria-modal="true" className="fixed inset-0 z-[70] flex items-center justify-center bg-background/70">
       <div className="w-80 rounded-lg border bg-card p-6 text-center text-card-foreground shadow-lg">
         {phase === 'signing-in' ? (
           <div className="flex flex-col items-center gap-3">

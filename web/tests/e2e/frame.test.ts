@@ -108,7 +108,7 @@ describe('frame in English', () => {
     browser = await openBrowser();
     await openApp(browser.page, host);
     await host.emit('vel://signin-state', { phase: 'start' });
-    await browser.page.getByText('Signing in…').waitFor();
+    await browser.page.getByRole('dialog').getByText('Signing in…').waitFor();
     await host.emit('vel://signin-state', { phase: 'fail', error: 'transfer token expired' });
     await browser.page.getByText('Sign-in from the website failed. Please try again.').waitFor();
     expect(await browser.page.getByText('transfer token expired').count()).toBe(1);
