@@ -48,32 +48,6 @@ private:
     void (*old_handler_)(int);
 };
 
-TEST(ReviewLogPaths, ComponentTest) {
-    const std::pair<std::string, bool> cases[] = {
-        {"3f2a-b", true}, {"2026-03-05", true}, {"...", true},   {"", false},       {".", false},
-        {"..", false},    {"a/b", false},       {"a\\b", false}, {"/abs", false}, {std::string("a\0b", 3), false},
-    };
-    for (const auto& [text, ok] : cases) EXPECT_EQ(is_path_component(text), ok) << text;
-}
-
-TEST(ReviewLogPaths, StoredPathTest) {
-    const std::pair<const char*, bool> cases[] = {
-        {"logs/p/2026-03-05.md", true},
-        {"logs//p/x.md", true},
-        {"logs/./p/x.md", true},
-        {"logs", true},
-        {"/logs/p/x.md", false},
-        {"/etc/passwd", false},
-        {"logs/../x.md", false},
-        {"logs/p/..x.md", false},
-        {"other/x.md", false},
-        {"./logs/p/x.md", false},
-        {"logsx/p.md", false},
-        {"", false},
-    };
-    for (const auto& [path, ok] : cases) EXPECT_EQ(is_log_path(path), ok) << path;
-}
-
 TEST(ReviewLogFiles, WrittenPrivatelyAndReplacedWhole) {
     testing_support::TempDir dir;
     const std::string rel = log_rel_path("p1", "2026-03-05");
@@ -97,7 +71,7 @@ TEST(ReviewLogFiles, FailedWriteKeepsTheEarlierReview) {
         failed = write_log_file(dir.path(), rel, std::string(4096, 'x'));
     }
     ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error(), "File too large (os error 27)");
+    EXPECT_EQ(failed.error(), "cannot write the temporary file: File too large");
     EXPECT_EQ(slurp(dir.path() / rel), "first");
     // The temporary file is gone too.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "logs" / "p1"), fs::directory_iterator()), 1);

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "commands/backup/backup.hpp"
+#include "core/atomic_file.hpp"
 #include "core/text.hpp"
 
 namespace fs = std::filesystem;
@@ -24,18 +26,6 @@ bool make_dir(const fs::path& dir, std::string& error) {
     if (err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
     error = os_error_text(err == EEXIST ? ENOTDIR : err);
     return false;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 core::Result<std::string, std::string> read_file(const fs::path& path) {
@@ -84,26 +74,6 @@ json::Json to_json(const std::vector<AiLogMeta>& list) {
     return a;
 }
 
-bool is_path_component(std::string_view t) {
-    if (t.empty() || t == "." || t == "..") return false;
-    return t.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
-bool is_log_path(std::string_view path) {
-    if (path.empty() || path.front() == '/') return false;
-    if (path.find("..") != std::string_view::npos) return false;
-    // The first component as a path library sees it: empty components are
-    // skipped and "." is its own component only at the very start.
-    size_t i = 0;
-    while (true) {
-        size_t j = std::min(path.find('/', i), path.size());
-        std::string_view comp = path.substr(i, j - i);
-        if (!comp.empty() && (comp != "." || i == 0)) return comp == "logs";
-        if (j == path.size()) return false;
-        i = j + 1;
-    }
-}
-
 std::string log_rel_path(std::string_view project_id, std::string_view date) {
     return fmt::format("logs/{}/{}.md", project_id, date);
 }
@@ -118,20 +88,7 @@ core::Status<std::string> write_log_file(const fs::path& data_dir, std::string_v
         if (!make_dir(dir, error)) return core::Err{error};
     }
 
-    std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkstemp(tmp.data());  // created 0600
-    if (fd < 0) return core::Err{os_error_text(errno)};
-    auto fail = [&](int err) -> core::Status<std::string> {
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        return core::Err{os_error_text(err)};
-    };
-    if (!write_all(fd, text) || ::fsync(fd) != 0) return fail(errno);
-    int rc = ::close(fd);
-    fd = -1;
-    if (rc != 0) return fail(errno);
-    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
-    return core::Unit{};
+    return core::replace_file(target, text, 0600);
 }
 
 core::Result<fs::path, AiError> review_data_dir(const fs::path& registered) {
@@ -153,7 +110,7 @@ core::Result<std::string, AiError> get_project_log(db::Db& db, const fs::path& d
     } catch (const sqlite::Error& e) {
         return core::Err{AiError::sqlite(e.what())};
     }
-    if (!is_log_path(rel)) return core::Err{AiError{AiError::Kind::LogNotFound, {}}};
+    if (!backup::safe_log_rel(rel)) return core::Err{AiError{AiError::Kind::LogNotFound, {}}};
     auto dir = review_data_dir(data_dir);
     if (!dir) return core::Err{dir.error()};
     auto text = read_file(dir.value() / fs::path(rel));

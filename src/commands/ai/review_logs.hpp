@@ -32,20 +32,13 @@ struct AiLogMeta {
 json::Json to_json(const AiLogMeta& m);
 json::Json to_json(const std::vector<AiLogMeta>& list);
 
-// Usable as one component of a log path: not empty, not "." or "..", no
-// "/", "\" or NUL.
-bool is_path_component(std::string_view text);
-
-// A stored log path that may be read: relative, no ".." anywhere, and its
-// first component is exactly "logs".
-bool is_log_path(std::string_view path);
-
-// "logs/{project_id}/{date}.md"; both parts must pass is_path_component.
+// "logs/{project_id}/{date}.md"; both parts must be usable path components.
 std::string log_rel_path(std::string_view project_id, std::string_view date);
 
 // Writes the text to data_dir/rel through a temporary file renamed over the
 // target, so a failed write leaves an earlier log of that day intact.
-// Missing folders are created 0700, the file is 0600. Error: the OS text.
+// Missing folders are created 0700, the file is 0600. Error: the failed
+// step with the OS text.
 core::Status<std::string> write_log_file(const std::filesystem::path& data_dir, std::string_view rel,
                                          std::string_view text);
 
