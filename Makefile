@@ -8,7 +8,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	@bash scripts/build.sh $(BUILD) Release
+	@bash scripts/build.sh $(BUILD) Release -DTALLY_TESTS=OFF
 
 run: build
 	@bash scripts/run.sh $(BUILD)

@@ -3,12 +3,17 @@
 #include "commands/icons/register.hpp"
 #include "commands/settings/register.hpp"
 
+#include "achievements/commands.hpp"
+#include "commands/analysis/analysis.hpp"
+
 namespace app {
 
 void register_all(Router& r) {
     commands::settings::register_settings_commands(r);
     commands::icons::register_icons_commands(r);
     commands::backup::register_backup_commands(r);
+    achievements::register_achievements_commands(r);
+    commands::analysis::register_analysis_commands(r);
 }
 
 }  // namespace app

@@ -319,6 +319,19 @@ void migrate_to(sqlite::Connection& conn, int target) {
     conn.exec("PRAGMA foreign_keys = ON");
 }
 
-void migrate(sqlite::Connection& conn) { migrate_to(conn, kSchemaVersion); }
+// Query indexes beside the numbered schema: the achievement statistics and
+// the period analysis read done tasks by value and by completion day from
+// these alone. Created when missing, so the schema version stays; a newer
+// database than this program knows is left untouched.
+constexpr const char* kQueryIndexes = R"(
+CREATE INDEX IF NOT EXISTS idx_tasks_status_value ON tasks(status, value);
+CREATE INDEX IF NOT EXISTS idx_tasks_status_day
+  ON tasks(status, substr(completed_at, 1, 10), value, score, completed_at);
+)";
+
+void migrate(sqlite::Connection& conn) {
+    migrate_to(conn, kSchemaVersion);
+    if (conn.query_int("PRAGMA user_version") == kSchemaVersion) conn.exec(kQueryIndexes);
+}
 
 }  // namespace db

@@ -112,7 +112,10 @@ INSERT INTO ai_logs (project_id, log_date, file_path, created_at) VALUES
 INSERT INTO profile VALUES ('a@x.io', NULL, NULL, '2025-01-01T00:00:00+08:00'), ('b@x.io', 'Bee', 'data:image/png;base64,AAAA', '2025-01-01T00:00:00+08:00');
 INSERT INTO soul_notes VALUES ('a@x.io', 'n1', '行百里者半九十', 0, '2025-01-01T00:00:00+08:00', '2025-01-01T00:00:00+08:00');
 INSERT INTO soul_notes_config VALUES ('a@x.io', 1, 300, 1, '2025-01-01T00:00:00+08:00');
-INSERT INTO system_achievements VALUES ('first_task', '2025-01-02T10:00:00+08:00'), ('unknown_future_id', '2025-01-02T10:00:00+08:00');
+-- Every unlock the rows above earn, so the silent evaluation after an import adds none.
+INSERT INTO system_achievements VALUES ('first_task', '2025-01-02T10:00:00+08:00'), ('unknown_future_id', '2025-01-02T10:00:00+08:00'),
+ ('first_critical', '2025-01-02T10:00:00+08:00'), ('first_live', '2025-01-03T08:00:00+08:00'),
+ ('first_review', '2025-01-02T20:00:00+08:00'), ('first_core', '2025-01-03T08:00:00+08:00');
 INSERT INTO ai_personalization VALUES ('a@x.io', 1, 'dev', 'ship', 'direct', 'code', 0.7, '2025-01-01T00:00:00+08:00');
 INSERT INTO webdav_config VALUES ('a@x.io', 1, 'https://dav.example/backup', 'alice', 'dav-secret', NULL, '2025-01-01T00:00:00+08:00');
 INSERT INTO work_schedule VALUES ('a@x.io', '1,1,1,1,1,1,0', '08:30', '17:30', '2025-01-01T00:00:00+08:00');
