@@ -22,7 +22,9 @@ TEST(BackupArchive, SafeLogRelAcceptsOnlyRelativePathsUnderLogs) {
         SCOPED_TRACE(path);
         auto r = safe_log_rel(path);
         EXPECT_EQ(r.has_value(), ok);
-        if (r) EXPECT_EQ(*r, path);
+        if (r) {
+            EXPECT_EQ(*r, path);
+        }
     }
 }
 
