@@ -79,6 +79,18 @@ size_t char_count(std::string_view s) {
 }
 
 std::string sanitize_utf8(std::string_view s) {
+    // Nearly every text is valid: check it first and copy it whole.
+    bool valid = true;
+    for (size_t i = 0; i < s.size() && valid;) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t at = i;
+        // An invalid sequence gives U+FFFD and advances one byte; a real U+FFFD advances three.
+        valid = !(next_code_point(s, i) == 0xFFFD && i - at == 1);
+    }
+    if (valid) return std::string(s);
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) append_utf8(out, next_code_point(s, i));

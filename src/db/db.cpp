@@ -86,6 +86,8 @@ core::Result<std::unique_ptr<Db>, DbError> init_at(const fs::path& dir) {
             auto c = sqlite::Connection::open((dir / "tally.db").string());
             c.exec("PRAGMA foreign_keys = ON");
             c.exec("PRAGMA journal_mode = WAL");
+            // Room for a large store's tasks table, so listing totals scans memory.
+            c.exec("PRAGMA cache_size = -65536");
             return c;
         }();
         restrict_db_files(dir);

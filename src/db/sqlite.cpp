@@ -124,6 +124,11 @@ std::string Statement::text(int index) const {
     if (!p) return {};
     return core::sanitize_utf8(std::string_view(p, sqlite3_column_bytes(stmt_, index)));
 }
+std::string_view Statement::text_view(int index) const {
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    if (!p) return {};
+    return std::string_view(p, sqlite3_column_bytes(stmt_, index));
+}
 std::optional<std::string> Statement::opt_text(int index) const {
     if (is_null(index)) return std::nullopt;
     return text(index);

@@ -93,6 +93,9 @@ public:
     double real(std::string_view column) const;
     bool is_null(std::string_view column) const;
     std::string text(int index) const;
+    // The column's bytes as stored, unchecked; valid until the next step or
+    // reset. For comparisons and lookups in hot loops.
+    std::string_view text_view(int index) const;
     std::optional<std::string> opt_text(int index) const;
     int64_t integer(int index) const;
     double real(int index) const;
