@@ -100,6 +100,7 @@ TEST_F(PersonalizationTest, ValidatesAndNormalizesEntries) {
 }
 
 TEST_F(PersonalizationTest, SecondSaveReplacesTheRowAndKeepsOtherAccounts) {
+    testing_support::ZoneGuard zone("Asia/Shanghai");
     testing_support::FixedClock clock(testing_support::local_time(2026, 3, 5, 9, 0, 0));
     auto g = db->lock();
     ASSERT_TRUE(save_personalization(g.conn(), "a@example.com", entry("dev", "ship")).ok());

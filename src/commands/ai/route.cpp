@@ -40,12 +40,17 @@ AiError map_proxy_error(const ProxyError& e) {
 
 }  // namespace
 
-ReviewSettings read_review_settings(sqlite::Connection& conn) {
-    ReviewSettings s;
-    s.provider = settings::load_deepseek_config(conn);
-    s.use_official = settings::get_setting(conn, "ai_use_official") == "1";
-    s.zh = is_zh(conn);
-    return s;
+core::Result<ReviewSettings, AiError> load_review_settings(db::Db& db) {
+    auto guard = db.lock();
+    try {
+        ReviewSettings s;
+        s.provider = settings::load_deepseek_config(guard.conn());
+        s.use_official = settings::get_setting(guard.conn(), "ai_use_official") == "1";
+        s.zh = is_zh(guard.conn());
+        return s;
+    } catch (const sqlite::Error& e) {
+        return core::Err{AiError::sqlite(e.what())};
+    }
 }
 
 core::Result<std::string, AiError> run_chat(app::App& app, const ReviewSettings& s, double temperature,

@@ -22,9 +22,9 @@ struct ReviewSettings {
     bool zh = false;
 };
 
-// Reads provider settings, the proxy flag and the language; throws
-// sqlite::Error (the language falls back instead).
-ReviewSettings read_review_settings(sqlite::Connection& conn);
+// Reads provider settings, the proxy flag and the language under a short
+// hold of the Db lock; released on return.
+core::Result<ReviewSettings, AiError> load_review_settings(db::Db& db);
 
 // Through the proxy when `use_official` (falling back silently to the own
 // provider when a key is stored), else the own provider; blocks the calling
