@@ -327,6 +327,8 @@ constexpr const char* kQueryIndexes = R"(
 CREATE INDEX IF NOT EXISTS idx_tasks_status_value ON tasks(status, value);
 CREATE INDEX IF NOT EXISTS idx_tasks_status_day
   ON tasks(status, substr(completed_at, 1, 10), value, score, completed_at);
+CREATE INDEX IF NOT EXISTS idx_tasks_status_project
+  ON tasks(status, project_id, value, score);
 )";
 
 void migrate(sqlite::Connection& conn) {

@@ -10,6 +10,6 @@ if(TALLY_NPM AND EXISTS ${CMAKE_SOURCE_DIR}/web/package.json)
     COMMAND ${TALLY_NPM} run --silent test:e2e
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web)
   set_tests_properties(web.frame PROPERTIES
-    ENVIRONMENT "TALLY_TESTHOST=$<TARGET_FILE:tally-testhost>;TALLY_WEB_DIST=${CMAKE_SOURCE_DIR}/web/dist"
+    ENVIRONMENT "TALLY_TESTHOST=$<TARGET_FILE:tally-testhost>;TALLY_WEB_DIST=${CMAKE_SOURCE_DIR}/web/dist;TALLY_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots"
     TIMEOUT 600)
 endif()

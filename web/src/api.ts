@@ -53,7 +53,7 @@ export const api = {
     remove: (id: string) => c('delete_project', { id }),
     move: (id: string, direction: string) => c('move_project', { id, direction }),
     setCore: (id: string, core: boolean) => c('set_core_project', { id, core }),
-    launch: (id: string, date?: string) => c('launch_project', { id, date }),
+    launch: (id: string, date: string | null = null) => c('launch_project', { id, date }),
     unlaunch: (id: string) => c('unlaunch_project', { id }),
     setLaunchDate: (id: string, date: string) => c('set_launch_date', { id, date }),
     archive: (id: string) => c('archive_project', { id }),

@@ -82,6 +82,12 @@ export function listen(name: string, cb: EventCallback): () => void {
   };
 }
 
+/** The shell's local-file address of a path. No local-file protocol is
+ *  enabled, so such an address never loads; icons the program makes are data URLs. */
+export function convertFileSrc(path: string): string {
+  return `asset://localhost/${encodeURIComponent(path)}`;
+}
+
 let nextChannel = 1;
 
 /** An ordered message channel: a command streams into it through events

@@ -85,13 +85,12 @@ std::optional<Project> get_project(sqlite::Connection& conn, std::string_view id
 }
 
 double project_total(sqlite::Connection& conn, std::string_view id) {
-    // "+status" keeps the planner on the project index: the status index
-    // matches nearly every row.
-    auto st = conn.prepare("SELECT score, value FROM tasks WHERE project_id = ?1 AND +status = 'done'");
+    auto st = conn.prepare(
+        "SELECT value, TOTAL(score) FROM tasks WHERE status = 'done' AND project_id = ?1 GROUP BY value");
     st.bind(1, id);
     double total = 0;
     while (st.step()) {
-        if (auto v = scoring::parse_value(st.text(1))) total += static_cast<double>(st.integer(0)) * scoring::multiplier(*v);
+        if (auto v = scoring::parse_value(st.text(0))) total += st.real(1) * scoring::multiplier(*v);
     }
     return total;
 }

@@ -39,16 +39,16 @@ core::Result<std::vector<Project>, ProjectError> list_projects(db::Db& db, bool 
         std::vector<Project> out;
         while (st.step()) out.push_back(row_to_project(st));
 
-        // One sequential pass over the done tasks. Without NOT INDEXED the
-        // planner takes the status index and looks up nearly every row.
+        // Sums per project and value class, read from the covering index.
         std::unordered_map<std::string_view, double*> totals;
         for (auto& p : out) totals.emplace(p.id, &p.total_score);
-        auto sums = conn.prepare("SELECT project_id, score, value FROM tasks NOT INDEXED WHERE status = 'done'");
+        auto sums = conn.prepare(
+            "SELECT project_id, value, TOTAL(score) FROM tasks WHERE status = 'done' GROUP BY project_id, value");
         while (sums.step()) {
             auto it = totals.find(sums.text_view(0));
             if (it == totals.end()) continue;  // an archived project left out of the list
-            if (auto v = scoring::parse_value(sums.text_view(2)))
-                *it->second += static_cast<double>(sums.integer(1)) * scoring::multiplier(*v);
+            if (auto v = scoring::parse_value(sums.text_view(1)))
+                *it->second += sums.real(2) * scoring::multiplier(*v);
         }
         return out;
     });

@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { useNavigate } from 'react-router';
 import { Trophy, X } from 'lucide-react';
+import { AchievementBadge } from '../achievements/AchievementBadge';
 import { useLanguageStore } from '../i18n/languageStore';
 import { useToastStore, type Toast } from '../stores/toast';
 
@@ -25,9 +26,7 @@ function AchievementToast({ toast }: { toast: Toast }) {
       }}
       className="pointer-events-auto flex w-80 cursor-pointer items-center gap-3 rounded-lg border bg-card p-3 text-card-foreground shadow-lg"
     >
-      <span className="flex h-8 w-8 shrink-0 items-center justify-center text-2xl leading-none" aria-hidden>
-        {toast.icon}
-      </span>
+      <AchievementBadge id={toast.id} unlocked size={32} fallback={toast.icon} />
       <div className="min-w-0 flex-1">
         <div className="flex items-center gap-1 text-xs text-muted-foreground">
           <Trophy className="h-3 w-3" />

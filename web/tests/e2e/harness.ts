@@ -1,7 +1,7 @@
 // Starts the test host in HTTP mode over a fresh data folder and drives the
 // page in Debian's headless Chromium. Nothing leaves 127.0.0.1.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -111,4 +111,17 @@ export async function hasCommands(host: Host, names: string[]): Promise<boolean>
     if (!r.ok && r.error === `Command ${name} not found`) return false;
   }
   return true;
+}
+
+/** Queues the answer of the next native file dialog (null: the user cancels). */
+export async function queueDialog(host: Host, answer: string | null): Promise<void> {
+  await fetch(host.url + '/test/dialog', { method: 'POST', body: JSON.stringify({ answer }) });
+}
+
+/** Writes a full-page screenshot when TALLY_SCREENSHOT_DIR names a folder (the test run's). */
+export async function screenshot(page: Page, name: string): Promise<void> {
+  const dir = process.env.TALLY_SCREENSHOT_DIR;
+  if (!dir) return;
+  mkdirSync(dir, { recursive: true });
+  await page.screenshot({ path: join(dir, `${name}.png`), fullPage: true });
 }
