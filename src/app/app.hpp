@@ -15,6 +15,10 @@ namespace vel {
 class Bridge;
 }
 
+namespace ai {
+class AccountLink;
+}
+
 namespace app {
 
 struct App {
@@ -27,6 +31,8 @@ struct App {
     std::filesystem::path data_dir;
     // Runs the account commands and background tasks.
     boost::asio::thread_pool* pool = nullptr;
+    // The account bridge's entry points for the AI reviews; registered with it.
+    ai::AccountLink* ai_account = nullptr;
 
     void emit(const std::string& event, const json::Json& payload) { platform.emit(event, payload); }
 };

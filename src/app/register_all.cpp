@@ -1,4 +1,5 @@
 #include "app/command_table.hpp"
+#include "commands/ai/register.hpp"
 #include "commands/backup/register.hpp"
 #include "commands/icons/register.hpp"
 #include "commands/projects/projects.hpp"
@@ -18,6 +19,7 @@ void register_all(Router& r) {
     commands::backup::register_backup_commands(r);
     achievements::register_achievements_commands(r);
     commands::analysis::register_analysis_commands(r);
+    commands::ai::register_ai_commands(r);
 }
 
 }  // namespace app

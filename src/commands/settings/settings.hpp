@@ -66,6 +66,6 @@ core::Status<SettingsError> set_language(db::Db& db, std::string_view lang);
 core::Result<DeepSeekConfigView, SettingsError> get_deepseek_config(db::Db& db);
 core::Status<SettingsError> set_deepseek_config(db::Db& db, const SetDeepSeekConfigInput& input);
 // Holds the lock across the chat request (at most its 90-second limit).
-core::Result<std::string, ai::AiError> test_deepseek_connection(db::Db& db);
+core::Result<std::string, ::ai::AiError> test_deepseek_connection(db::Db& db);
 
 }  // namespace commands::settings
