@@ -189,6 +189,52 @@ class RestartTest(unittest.TestCase):
             desktop.close()
 
 
+class FlowTest(unittest.TestCase):
+    """A user's first minutes in the real window: add a task, complete it,
+    see the achievement notice and the heading count move."""
+
+    def setUp(self):
+        self.desktop = harness.Desktop()
+        self.win = harness.Window(self.desktop)
+
+    def tearDown(self):
+        self.win.close()
+        self.desktop.close()
+
+    CLICK_BY_TEXT = (
+        "const [sel, text] = arguments;"
+        "const el = [...document.querySelectorAll(sel)].find(e => e.textContent.includes(text) && !e.disabled);"
+        "if (!el) return false; el.click(); return true;")
+
+    def click(self, selector, text, timeout=30):
+        deadline = time.time() + timeout
+        while not self.win.execute(self.CLICK_BY_TEXT, selector, text):
+            if time.time() > deadline:
+                self.fail("nothing to click: %s %r" % (selector, text))
+            time.sleep(0.1)
+
+    def test_add_and_complete_a_task(self):
+        win = self.win
+        self.click("button", "Add task")
+        win.wait_for("return !!document.querySelector('input[placeholder=\"What did you get done today?\"]')")
+        # React reads the value through the native setter and an input event.
+        win.execute(
+            "const input = document.querySelector('input[placeholder=\"What did you get done today?\"]');"
+            "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, 'Write the summary');"
+            "input.dispatchEvent(new Event('input', {bubbles: true}));")
+        self.click("button[type=submit]", "Save")
+        win.wait_for("return document.body.textContent.includes('Write the summary')"
+                     " && !document.querySelector('form')")
+        self.click("button[aria-label='Mark as done']", "")
+        win.wait_for("return [...document.querySelectorAll('[role=status]')]"
+                     ".some(e => e.textContent.includes('First Step'))")
+        win.wait_for("return [...document.querySelectorAll('h2')]"
+                     ".some(e => e.textContent.startsWith('Completed today（1）'))")
+        tasks = win.invoke("list_tasks", {})
+        self.assertTrue(tasks["ok"])
+        self.assertEqual([t["status"] for t in tasks["value"]], ["done"])
+
+
 class StartTest(unittest.TestCase):
     def setUp(self):
         self.desktop = harness.Desktop()
